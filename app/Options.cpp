@@ -1,0 +1,92 @@
+#include "app/Options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/Platform.h"
+
+namespace app {
+
+std::string usage() {
+  return "usage: busgame [options]\n"
+         "  --headless              run without a window\n"
+         "  --scenario FILE         run a scenario file headless and print its checks\n"
+         "  --scene NAME            start in the named scene instead of the splash\n"
+         "  --platform P            android, ios, linux (default) or editor\n"
+         "  --store FILE            the settings database (default: the user's data folder)\n"
+         "  --scenes DIR            the folder of scene files\n"
+         "  --windowed WxH          window size (default 1280x720)\n"
+         "  --fullscreen            start fullscreen\n"
+         "  --screenshot FILE       render --frames N frames and write the last one as PNG\n"
+         "  --frames N              number of frames to run, then quit\n"
+         "  --verbose               print the game's information lines\n"
+         "  --help                  this text\n";
+}
+
+bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--scenario") {
+      if (!value(o.scenario)) return false;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--store") {
+      if (!value(o.store)) return false;
+    } else if (a == "--scenes") {
+      if (!value(o.scenesDir)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--platform") {
+      if (!value(o.platform)) return false;
+      engine::RuntimePlatform p{};
+      if (!engine::Platform::parse(o.platform, p)) {
+        error = "--platform must be android, ios, linux or editor, not \"" + o.platform + "\"";
+        return false;
+      }
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end != '\0' || n <= 0 || n > 10000000) {
+        error = "--frames needs a positive whole number, not \"" + v + "\"";
+        return false;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (a == "--windowed") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      char extra = 0;
+      if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 || h > 16384) {
+        error = "--windowed needs WIDTHxHEIGHT such as 1280x720, not \"" + v + "\"";
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else {
+      error = "unknown option \"" + std::string(a) + "\"";
+      return false;
+    }
+  }
+  if (!o.scenario.empty()) o.headless = true;
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+// State-machine animators (bool parameters, speed, play a state) and legacy clip
+// animation (clips by name). They keep the state a renderer or a test reads.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace engine {
+
+class Animator : public Component {
+ public:
+  float speed = 1;
+  std::string defaultState;
+  std::string state;
+  std::map<std::string, bool> bools;
+
+  void Awake() override;
+  void SetBool(const std::string& name, bool value) { bools[name] = value; }
+  bool GetBool(const std::string& name) const;
+  void Play(const std::string& stateName);
+  static void describe(Kind<Animator>& k);
+};
+
+class Animation : public Component {
+ public:
+  std::vector<std::string> clips;
+  std::string clip;  // the default clip
+  bool playAutomatically = true;
+  std::string playing;     // the clip last started
+  double startedAt = 0;    // scaled time it started
+
+  void Awake() override;
+  // false (with a warning) when the clip is not one of `clips`.
+  bool Play(const std::string& name);
+  void PlayDefault();
+  void Stop() { playing.clear(); }
+  bool isPlaying() const { return !playing.empty(); }
+  static void describe(Kind<Animation>& k);
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Audio sources and the backend that plays them. Without a sound device the silent
+// backend keeps the bookkeeping so that the game behaves the same.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace engine {
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // Starts a voice; returns its id (0 when the clip cannot be played).
+  virtual int play(const std::string& clip, float volume, bool loop) = 0;
+  virtual void stop(int voice) = 0;
+  virtual void setVolume(int voice, float volume) = 0;
+  virtual bool playing(int voice) const = 0;
+  // Every clip started so far, for tests: the order in which sounds were asked for.
+  std::vector<std::string> started;
+};
+
+// Keeps voices "playing" until stopped (loops) or for the clip's nominal length.
+class SilentAudio : public AudioBackend {
+ public:
+  int play(const std::string& clip, float volume, bool loop) override;
+  void stop(int voice) override;
+  void setVolume(int, float) override {}
+  bool playing(int voice) const override;
+
+ private:
+  std::unordered_map<int, bool> voices_;
+  int next_ = 1;
+};
+
+class AudioSource : public Component {
+ public:
+  std::string clip;
+  float volume = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  bool mute = false;
+
+  void Awake() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Play();
+  void Stop();
+  void PlayOneShot(const std::string& oneShotClip, float volumeScale = 1);
+  bool isPlaying() const;
+  void setVolume(float v);
+  static void describe(Kind<AudioSource>& k);
+
+ private:
+  int voice_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,535 @@
+#include "engine/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks the file as ours, so a database some other program left at our path is told apart
+// from an empty one and moved aside instead of being written into.
+constexpr int kAppId = 0x42757347;  // "BusG"
+constexpr int kSchemaVersion = 1;
+
+// Opening may wait for another instance to finish a write; a frame must not.
+// A commit that loses the race just stays pending for the next frame.
+constexpr int kOpenBusyMs = 1000;
+constexpr int kFrameBusyMs = 5;
+
+// Type codes in the file; never renumber, old files depend on them.
+constexpr int kCodeInt = 1;
+constexpr int kCodeFloat = 2;
+constexpr int kCodeText = 3;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)";
+
+// Files SQLite may keep beside the database; they belong to it and must move with it,
+// or a stale WAL would be replayed into the fresh file we create in its place.
+constexpr std::initializer_list<const char*> kSidecars = {"-wal", "-shm", "-journal"};
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  ~Stmt() { sqlite3_finalize(s_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK; }
+  int rc() const { return rc_; }
+  sqlite3_stmt* get() const { return s_; }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int rc_;
+};
+
+std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+// Not-a-database, corruption and unreadable files are the file's fault; a lock held by
+// another instance or a lack of memory is not, and must never get a good file moved aside.
+bool IsFilesFault(int rc) {
+  const int primary = rc & 0xff;
+  return primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
+}
+
+// One-row query; false (with the reason) when it fails or yields no row.
+bool QueryRow(sqlite3* db, const char* sql, Stmt& q, int& rc, std::string& reason) {
+  rc = q.rc();
+  if (q.ok()) rc = sqlite3_step(q.get());
+  if (rc == SQLITE_ROW) return true;
+  reason = rc == SQLITE_DONE ? std::string(sql) + " returned nothing" : ErrorOf(db);
+  return false;
+}
+
+bool Exec(sqlite3* db, const std::string& sql, int& rc, std::string& reason) {
+  rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  reason = ErrorOf(db);
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+bool Run(sqlite3* db, sqlite3_stmt* s, std::string& err) {
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) err = ErrorOf(db);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc == SQLITE_DONE;
+}
+
+bool BindKey(sqlite3_stmt* s, const std::string& key) {
+  return sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool Taken(const std::string& name) {
+  std::error_code ec;
+  if (fs::symlink_status(name, ec).type() != fs::file_type::not_found) return true;
+  for (const char* s : kSidecars)
+    if (fs::symlink_status(name + s, ec).type() != fs::file_type::not_found) return true;
+  return false;
+}
+
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+#if defined(_WIN32)
+  localtime_s(&tm, &now);
+#else
+  localtime_r(&now, &tm);
+#endif
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// Renames the file and its sidecars to a free timestamped name. `aside` is set once the
+// main file has moved; `error` says what failed, empty when everything moved.
+void MoveAside(const std::string& path, std::string& aside, std::string& error) {
+  const std::string base = path + ".corrupt-" + Stamp();
+  std::string name = base;
+  for (int n = 2; Taken(name); ++n) name = base + "-" + std::to_string(n);
+  std::error_code ec;
+  fs::rename(path, name, ec);
+  if (ec) {
+    error = ec.message();
+    return;
+  }
+  aside = name;
+  for (const char* s : kSidecars) {
+    if (fs::symlink_status(path + s, ec).type() == fs::file_type::not_found) continue;
+    fs::rename(path + s, name + s, ec);
+    if (ec && error.empty()) error = "'" + path + s + "' stayed behind: " + ec.message();
+  }
+}
+
+bool SameValue(const std::variant<int, float, std::string>& a, const std::variant<int, float, std::string>& b) {
+  if (a.index() != b.index()) return false;
+  // Bitwise for floats: -0.0 must replace 0.0, and a NaN must not count as a change forever.
+  if (const float* fa = std::get_if<float>(&a)) {
+    const float fb = std::get<float>(b);
+    return std::memcmp(fa, &fb, sizeof fb) == 0;
+  }
+  return a == b;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { open(); }
+
+SettingsStore::~SettingsStore() {
+  if (db_) {
+    // Quit or scene teardown: worth waiting a little longer than a frame for a lock.
+    sqlite3_busy_timeout(db_, kOpenBusyMs);
+    Commit();
+  }
+  closeDb();
+}
+
+void SettingsStore::open() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  const fs::path file(path_);
+  // A failure here shows up as the open failing, which is reported below.
+  if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  const fs::file_status status = fs::status(file, ec);
+  const bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) {
+    // Whatever sits there (a folder, a device) is not something we should rename.
+    Log::Warning("settings: '" + path_ + "' is not a regular file; running memory-only, changes will not be saved");
+    return;
+  }
+
+  std::string reason;
+  switch (tryOpen(reason)) {
+    case Opened::Ok:
+      return;
+    case Opened::Unwritable:
+      Log::Warning("settings: cannot write '" + path_ + "' (" + reason +
+                   "); running memory-only, changes will not be saved");
+      return;
+    case Opened::Busy:
+      Log::Warning("settings: '" + path_ + "' is held by another process (" + reason +
+                   "); running memory-only, changes will not be saved");
+      return;
+    case Opened::Bad:
+      break;
+  }
+  if (!existed) {
+    Log::Warning("settings: cannot create '" + path_ + "' (" + reason +
+                 "); running memory-only, changes will not be saved");
+    return;
+  }
+
+  std::string aside;
+  std::string moveError;
+  MoveAside(path_, aside, moveError);
+  if (aside.empty()) {
+    Log::Warning("settings: '" + path_ + "' is unusable (" + reason + ") and could not be moved aside (" + moveError +
+                 "); running memory-only, changes will not be saved");
+    return;
+  }
+  if (!moveError.empty()) {
+    // Opening fresh beside a leftover WAL could replay the old file's pages into it.
+    Log::Warning("settings: '" + path_ + "' is unusable (" + reason + "); moved it aside to '" + aside + "' but " +
+                 moveError + "; running memory-only, changes will not be saved");
+    return;
+  }
+  Log::Warning("settings: '" + path_ + "' is unusable (" + reason + "); moved it aside to '" + aside +
+               "' and starting with empty settings");
+  values_.clear();
+  if (tryOpen(reason) != Opened::Ok) {
+    closeDb();
+    Log::Warning("settings: cannot create a fresh '" + path_ + "' (" + reason +
+                 "); running memory-only, changes will not be saved");
+  }
+}
+
+SettingsStore::Opened SettingsStore::tryOpen(std::string& reason) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    reason = db ? ErrorOf(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return IsFilesFault(rc) ? Opened::Bad : Opened::Busy;
+  }
+  // Until the file has passed the checks, closing must not checkpoint a foreign WAL into it:
+  // a file we move aside should keep exactly the bytes it had.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(db, kOpenBusyMs);
+  // close_v2: statements still in scope are finalized after the connection is let go.
+  auto fail = [&](int code) {
+    sqlite3_close_v2(db);
+    if ((code & 0xff) == SQLITE_NOMEM) return Opened::Unwritable;
+    return IsFilesFault(code) ? Opened::Bad : Opened::Busy;
+  };
+
+  {
+    Stmt q(db, "PRAGMA quick_check(1)");
+    if (!QueryRow(db, "quick_check", q, rc, reason)) return fail(rc);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    if (!text || std::strcmp(text, "ok") != 0) {
+      std::string detail = text ? text : "?";
+      for (char& ch : detail)
+        if (ch == '\n') ch = ' ';  // keep the warning on one log line
+      reason = "integrity check failed: " + detail;
+      return fail(SQLITE_CORRUPT);
+    }
+  }
+  Stmt q(db,
+         "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM pragma_user_version),"
+         " (SELECT count(*) FROM sqlite_master),"
+         " (SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || pk, ', ')"
+         "  FROM (SELECT * FROM pragma_table_info('prefs') ORDER BY cid))");
+  if (!QueryRow(db, "schema", q, rc, reason)) return fail(rc);
+  const int appId = sqlite3_column_int(q.get(), 0);
+  const int version = sqlite3_column_int(q.get(), 1);
+  const int objects = sqlite3_column_int(q.get(), 2);
+  const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 3));
+  const bool fresh = appId == 0 && version == 0 && objects == 0;
+  if (!fresh) {
+    if (appId != kAppId) {
+      reason = "not a settings file of this game (application_id " + std::to_string(appId) + ")";
+      return fail(SQLITE_CORRUPT);
+    }
+    if (version != kSchemaVersion) {
+      reason = "schema version " + std::to_string(version) + ", expected " + std::to_string(kSchemaVersion);
+      return fail(SQLITE_CORRUPT);
+    }
+    constexpr const char* kColumns = "key TEXT 1 1, type INTEGER 1 0, value  0 0";
+    if (!columns || std::strcmp(columns, kColumns) != 0) {
+      reason = std::string("unexpected columns in prefs: ") + (columns ? columns : "no such table");
+      return fail(SQLITE_CORRUPT);
+    }
+  }
+  sqlite3_reset(q.get());
+  if (!fresh && !load(db, reason)) return fail(sqlite3_errcode(db) == SQLITE_OK ? SQLITE_CORRUPT : sqlite3_errcode(db));
+
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    // Someone made the file read-only on purpose; honour it, but still play with its values.
+    reason = "the file is read-only";
+    sqlite3_close_v2(db);
+    return Opened::Unwritable;
+  }
+  if (!prepareForWriting(db, fresh, reason)) {
+    closeDb();
+    sqlite3_close_v2(db);
+    return Opened::Unwritable;
+  }
+  db_ = db;
+  return Opened::Ok;
+}
+
+bool SettingsStore::load(sqlite3* db, std::string& reason) {
+  Stmt q(db, "SELECT key, type, value FROM prefs");
+  if (!q.ok()) {
+    reason = ErrorOf(db);
+    return false;
+  }
+  std::unordered_map<std::string, Value> loaded;
+  std::size_t skipped = 0;
+  int rc;
+  while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = q.get();
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!keyText) {
+      ++skipped;
+      continue;
+    }
+    std::string key(keyText, sqlite3_column_bytes(s, 0));
+    const int code = sqlite3_column_int(s, 1);
+    const int storage = sqlite3_column_type(s, 2);
+    if (code == kCodeInt && storage == SQLITE_INTEGER) {
+      const sqlite3_int64 v = sqlite3_column_int64(s, 2);
+      if (v >= INT_MIN && v <= INT_MAX) {
+        loaded.emplace(std::move(key), static_cast<int>(v));
+        continue;
+      }
+    } else if (code == kCodeFloat && storage == SQLITE_FLOAT) {
+      loaded.emplace(std::move(key), static_cast<float>(sqlite3_column_double(s, 2)));
+      continue;
+    } else if (code == kCodeFloat && storage == SQLITE_NULL) {
+      // SQLite keeps a bound NaN as NULL.
+      loaded.emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
+      continue;
+    } else if (code == kCodeText && storage == SQLITE_TEXT) {
+      loaded.emplace(std::move(key),
+                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2)));
+      continue;
+    }
+    // A hand-edited row is not worth losing the other settings over; the next write of
+    // that key simply replaces it.
+    ++skipped;
+  }
+  if (rc != SQLITE_DONE) {
+    reason = ErrorOf(db);
+    return false;
+  }
+  if (skipped)
+    Log::Warning("settings: ignored " + std::to_string(skipped) + " unreadable entr" + (skipped == 1 ? "y" : "ies") +
+                 " in '" + path_ + "'");
+  values_ = std::move(loaded);
+  return true;
+}
+
+bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reason) {
+  int rc;
+  {
+    Stmt q(db, "PRAGMA journal_mode=WAL");
+    if (!QueryRow(db, "journal_mode", q, rc, reason)) return false;
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+    if (!mode || std::strcmp(mode, "wal") != 0)
+      Log::Warning("settings: '" + path_ + "' stays in journal mode " + (mode ? mode : "?") +
+                   "; commits will be slower");
+  }
+  if (!Exec(db, "PRAGMA synchronous=NORMAL", rc, reason)) return false;
+  if (fresh && !Exec(db,
+                     std::string("BEGIN IMMEDIATE;") + kCreateSchema + ";PRAGMA application_id=" +
+                         std::to_string(kAppId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                         ";COMMIT;",
+                     rc, reason))
+    return false;
+
+  const std::pair<sqlite3_stmt**, const char*> statements[] = {
+      {&st_.begin, "BEGIN IMMEDIATE"},
+      {&st_.commit, "COMMIT"},
+      {&st_.rollback, "ROLLBACK"},
+      {&st_.upsert,
+       "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)"
+       " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+      {&st_.erase, "DELETE FROM prefs WHERE key = ?1"},
+      {&st_.wipe, "DELETE FROM prefs"},
+  };
+  for (const auto& [slot, sql] : statements) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+      reason = ErrorOf(db);
+      return false;
+    }
+  }
+  // The file is ours now: let a clean close fold the WAL back in.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  sqlite3_busy_timeout(db, kFrameBusyMs);
+  return true;
+}
+
+void SettingsStore::closeDb() {
+  for (sqlite3_stmt** s : {&st_.begin, &st_.commit, &st_.rollback, &st_.upsert, &st_.erase, &st_.wipe}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+int SettingsStore::GetInt(const std::string& key, int def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const int* v = std::get_if<int>(&it->second);
+  return v ? *v : def;
+}
+
+float SettingsStore::GetFloat(const std::string& key, float def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const float* v = std::get_if<float>(&it->second);
+  return v ? *v : def;
+}
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& def) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : def;
+}
+
+void SettingsStore::SetInt(const std::string& key, int v) { put(key, v); }
+void SettingsStore::SetFloat(const std::string& key, float v) { put(key, v); }
+void SettingsStore::SetString(const std::string& key, const std::string& v) { put(key, v); }
+
+void SettingsStore::put(const std::string& key, Value v) {
+  const auto [it, inserted] = values_.try_emplace(key, std::move(v));
+  if (!inserted) {
+    // Menus re-apply every value each frame; only a real change should cost a commit.
+    if (SameValue(it->second, v)) return;
+    it->second = std::move(v);
+  }
+  deleted_.erase(key);
+  changed_.insert(key);
+}
+
+bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+std::optional<SettingsStore::Type> SettingsStore::TypeOf(const std::string& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return static_cast<Type>(it->second.index());
+}
+
+void SettingsStore::DeleteKey(const std::string& key) {
+  if (values_.erase(key) == 0) return;
+  changed_.erase(key);
+  deleted_.insert(key);
+}
+
+void SettingsStore::DeleteAll() {
+  values_.clear();
+  changed_.clear();
+  deleted_.clear();
+  wipe_ = true;  // also clears rows we skipped on load
+}
+
+bool SettingsStore::dirty() const { return wipe_ || !changed_.empty() || !deleted_.empty(); }
+
+void SettingsStore::clearPending() {
+  changed_.clear();
+  deleted_.clear();
+  wipe_ = false;
+}
+
+bool SettingsStore::Commit() {
+  if (!dirty()) return true;
+  if (!db_) {
+    clearPending();
+    return true;
+  }
+  std::string err;
+  bool ok = Run(db_, st_.begin, err);
+  if (ok && wipe_) ok = Run(db_, st_.wipe, err);
+  for (auto it = deleted_.begin(); ok && it != deleted_.end(); ++it)
+    ok = BindKey(st_.erase, *it) && Run(db_, st_.erase, err);
+  for (auto it = changed_.begin(); ok && it != changed_.end(); ++it) {
+    const auto found = values_.find(*it);
+    if (found == values_.end()) continue;
+    sqlite3_stmt* s = st_.upsert;
+    const Value& v = found->second;
+    int bound = BindKey(s, *it) ? SQLITE_OK : SQLITE_ERROR;
+    if (bound == SQLITE_OK) {
+      if (const int* i = std::get_if<int>(&v)) {
+        bound = sqlite3_bind_int(s, 2, kCodeInt);
+        if (bound == SQLITE_OK) bound = sqlite3_bind_int(s, 3, *i);
+      } else if (const float* f = std::get_if<float>(&v)) {
+        // Every float is exactly representable as a double, so it reads back bit for bit.
+        bound = sqlite3_bind_int(s, 2, kCodeFloat);
+        if (bound == SQLITE_OK) bound = sqlite3_bind_double(s, 3, static_cast<double>(*f));
+      } else {
+        const std::string& t = std::get<std::string>(v);
+        bound = sqlite3_bind_int(s, 2, kCodeText);
+        if (bound == SQLITE_OK) bound = sqlite3_bind_text64(s, 3, t.data(), t.size(), SQLITE_STATIC, SQLITE_UTF8);
+      }
+    }
+    if (bound != SQLITE_OK) {
+      err = ErrorOf(db_);
+      sqlite3_clear_bindings(s);
+      ok = false;
+    } else {
+      ok = Run(db_, s, err);
+    }
+  }
+  if (ok) ok = Run(db_, st_.commit, err);
+  if (!ok) {
+    std::string ignored;
+    if (!sqlite3_get_autocommit(db_)) Run(db_, st_.rollback, ignored);
+    Log::Error("settings: could not save to '" + path_ + "' (" + err + "); will retry");
+    return false;
+  }
+  clearPending();
+  return true;
+}
+
+const std::string& SettingsStore::path() const { return path_; }
+bool SettingsStore::persistent() const { return db_ != nullptr; }
+std::size_t SettingsStore::size() const { return values_.size(); }
+
+std::string SettingsStore::DefaultPath() {
+  const auto env = [](const char* name) -> std::string {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  };
+  if (std::string store = env("BUSGAME_STORE"); !store.empty()) return store;
+  fs::path base;
+  // A relative XDG_DATA_HOME is invalid by its own rules and would follow the working directory.
+  if (const std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && fs::path(xdg).is_absolute()) {
+    base = xdg;
+  } else if (const std::string home = env("HOME"); !home.empty()) {
+    base = fs::path(home) / ".local" / "share";
+  } else {
+    Log::Warning("settings: neither XDG_DATA_HOME nor HOME is set; settings will not be saved");
+    return "";
+  }
+  return (base / "busgame" / "settings.db").string();
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#include "kit/KitKinds.h"
+
+#include "engine/Registry.h"
+#include "kit/VehicleController.h"
+#include "kit/VehicleViewConfig.h"
+
+namespace kit {
+
+void registerKitKinds() {
+  auto& r = engine::Registry::instance();
+  r.add<VehicleController>("VehicleController");
+  r.add<VehicleViewConfig>("VehicleViewConfig");
+}
+
+}  // namespace kit

@@ -1,0 +1,5 @@
+#include "sdk/SdkKinds.h"
+
+namespace sdk {
+void registerSdkKinds() {}
+}  // namespace sdk

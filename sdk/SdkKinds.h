@@ -1,0 +1,6 @@
+#pragma once
+
+namespace sdk {
+// Component kinds of the ad SDK stand-ins.
+void registerSdkKinds();
+}  // namespace sdk
