@@ -1,6 +1,23 @@
 #include <cstdio>
+#include <iostream>
 
 #include "app/Options.h"
+#include "app/Scenario.h"
+#include "app/Setup.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace {
+
+// Headless play: the game runs frame by frame at 60 Hz without a screen.
+int runHeadless(engine::World& world, const app::Options& opts) {
+  const int frames = opts.frames > 0 ? opts.frames : 600;
+  for (int i = 0; i < frames && !world.quitRequested(); ++i) world.frame(1.0 / 60.0);
+  world.appQuit();
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   app::Options opts;
@@ -13,5 +30,15 @@ int main(int argc, char** argv) {
     std::printf("%s", app::usage().c_str());
     return 0;
   }
-  return 0;
+  engine::Log::setEcho(opts.verbose);
+  engine::World world;
+  if (!app::setUp(world, opts)) return 1;
+
+  if (!opts.scenario.empty()) {
+    app::ScenarioRunner runner(world, std::cout);
+    return runner.runFile(opts.scenario);
+  }
+  const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
+  if (!requested) return 1;
+  return runHeadless(world, opts);
 }

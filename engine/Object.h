@@ -122,6 +122,7 @@ class SceneObject {
   bool destroyed_ = false;
   bool destroyRequested_ = false;
   bool registered_ = false;  // known to the world's frame loop
+  bool announced_ = false;   // subsystems were told it is active
   int sceneId_ = 0;
   std::uint64_t id_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -212,7 +212,6 @@ void SettingsStore::open() {
                "' and starting with empty settings");
   values_.clear();
   if (tryOpen(reason) != Opened::Ok) {
-    closeDb();
     Log::Warning("settings: cannot create a fresh '" + path_ + "' (" + reason +
                  "); running memory-only, changes will not be saved");
   }
@@ -278,12 +277,7 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason) {
   sqlite3_reset(q.get());
   if (!fresh && !load(db, reason)) return fail(sqlite3_errcode(db) == SQLITE_OK ? SQLITE_CORRUPT : sqlite3_errcode(db));
 
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    // Someone made the file read-only on purpose; honour it, but still play with its values.
-    reason = "the file is read-only";
-    sqlite3_close_v2(db);
-    return Opened::Unwritable;
-  }
+  // On failure the loaded values stay: a file someone made read-only still sets up the game.
   if (!prepareForWriting(db, fresh, reason)) {
     closeDb();
     sqlite3_close_v2(db);
@@ -356,11 +350,13 @@ bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reas
                    "; commits will be slower");
   }
   if (!Exec(db, "PRAGMA synchronous=NORMAL", rc, reason)) return false;
-  if (fresh && !Exec(db,
-                     std::string("BEGIN IMMEDIATE;") + kCreateSchema + ";PRAGMA application_id=" +
-                         std::to_string(kAppId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                         ";COMMIT;",
-                     rc, reason))
+  // Written even when the file already has it: a write now finds out whether we can write
+  // at all (a read-only -wal left by a read-only session, say), so that failure shows up
+  // once here instead of as an error on every frame's commit.
+  const std::string create = fresh ? std::string(kCreateSchema) + ";PRAGMA application_id=" + std::to_string(kAppId) + ";"
+                                   : std::string();
+  if (!Exec(db, "BEGIN IMMEDIATE;" + create + "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;", rc,
+            reason))
     return false;
 
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
@@ -518,7 +514,8 @@ std::string SettingsStore::DefaultPath() {
     const char* v = std::getenv(name);
     return v ? v : "";
   };
-  if (std::string store = env("BUSGAME_STORE"); !store.empty()) return store;
+  // Set but empty means memory only: how test runs keep their hands off the player's file.
+  if (const char* store = std::getenv("BUSGAME_STORE")) return store;
   fs::path base;
   // A relative XDG_DATA_HOME is invalid by its own rules and would follow the working directory.
   if (const std::string xdg = env("XDG_DATA_HOME"); !xdg.empty() && fs::path(xdg).is_absolute()) {

@@ -45,14 +45,16 @@ class SettingsStore {
   bool dirty() const;  // something changed since the last commit
   // Writes every changed and deleted key in one transaction. On failure returns false and
   // logs an error; the changes stay pending for the next try. Cheap when nothing is dirty.
+  // A memory-only store has nowhere to write and just forgets what was pending.
   bool Commit();
 
   const std::string& path() const;  // the path asked for, even when running memory-only
   bool persistent() const;          // false when nothing reaches a file
   std::size_t size() const;         // number of keys
 
-  // $BUSGAME_STORE if set, else $XDG_DATA_HOME/busgame/settings.db, else
-  // $HOME/.local/share/busgame/settings.db. Empty or relative XDG values are ignored.
+  // $BUSGAME_STORE if set (set to "" = memory only), else $XDG_DATA_HOME/busgame/settings.db,
+  // else $HOME/.local/share/busgame/settings.db. An empty or relative XDG_DATA_HOME and an
+  // empty HOME count as unset; "" (memory only, with a warning) when nothing is usable.
   static std::string DefaultPath();
 
  private:

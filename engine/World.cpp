@@ -157,7 +157,7 @@ void World::propagateActive(SceneObject& obj, bool parentActive) {
     if (!now) stopRoutines(c);
     refreshLive(c);
   }
-  for (Subsystem* s : subsystems_) s->activeChanged(obj, now);
+  announce(obj, now);
   const auto kids = obj.transform().children();
   for (Transform* ch : kids) propagateActive(ch->gameObject(), now);
 }
@@ -460,10 +460,34 @@ void World::adopt(const std::vector<SceneObject*>& roots) {
     for (Transform* ch : o.transform().children()) reg(ch->gameObject());
   };
   for (SceneObject* r : roots) reg(*r);
+  // Every object of the batch takes its authored activity before any set-up runs, so a
+  // set-up step sees the whole scene as authored (a lookup of a later object finds it).
+  std::function<void(SceneObject&, bool)> mark = [&](SceneObject& o, bool parentActive) {
+    o.activeInHierarchy_ = parentActive && o.activeSelf_;
+    for (Transform* ch : o.transform().children()) mark(ch->gameObject(), o.activeInHierarchy_);
+  };
   for (SceneObject* r : roots) {
     Transform* p = r->transform().parent();
-    propagateActive(*r, p ? p->gameObject().activeInHierarchy_ : true);
+    mark(*r, p ? p->gameObject().activeInHierarchy_ : true);
   }
+  std::function<void(SceneObject&)> wake = [&](SceneObject& o) {
+    if (!o.activeInHierarchy_ || o.destroyed_) return;
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      awaken(c);
+      refreshLive(c);
+    }
+    announce(o, true);
+    const auto kids = o.transform().children();
+    for (Transform* ch : kids) wake(ch->gameObject());
+  };
+  for (SceneObject* r : roots) wake(*r);
+}
+
+void World::announce(SceneObject& obj, bool active) {
+  if (obj.announced_ == active) return;
+  obj.announced_ = active;
+  for (Subsystem* s : subsystems_) s->activeChanged(obj, active);
 }
 
 SceneObject* World::Instantiate(const std::string& assetName, Transform* parent) {

@@ -198,6 +198,7 @@ class World {
 
   void registerObject(SceneObject& obj);
   void propagateActive(SceneObject& obj, bool parentActive);
+  void announce(SceneObject& obj, bool active);
   void becameLive(Component& c);
   void becameDead(Component& c);
   void refreshLive(Component& c);

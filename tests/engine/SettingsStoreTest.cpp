@@ -407,6 +407,7 @@ TEST_F(SettingsStoreTest, ALockHeldByAnotherProcessFailsTheCommitAndKeepsItPendi
   SettingsStore s(file());
   Peer peer(file());
   peer.exec("BEGIN IMMEDIATE");
+  EXPECT_TRUE(s.Commit()) << "with nothing to write, a lock elsewhere is none of our business";
   s.SetString("route", "night line");
   EXPECT_FALSE(s.Commit());
   EXPECT_EQ(since(LogLevel::Error).size(), 1u);
@@ -527,6 +528,23 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsMovedAsideIntactAndAFreshStoreTakesIts
          std::string bytes = ReadBytes(p);
          ASSERT_GT(bytes.size(), 4u * 4096u);
          for (std::size_t i = 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0x5a);
+         WriteBytes(p, bytes);
+       },
+       nullptr, nullptr},
+      {"a broken index behind intact rows",
+       [](const std::string& p) {
+         OurFile(p, [](Peer&) {});
+         int root = 0;
+         int pageSize = 0;
+         {
+           Peer q(p);
+           root = std::stoi(q.one("SELECT rootpage FROM sqlite_master WHERE type = 'index'"));
+           pageSize = std::stoi(q.one("PRAGMA page_size"));
+         }
+         std::string bytes = ReadBytes(p);
+         const std::size_t from = static_cast<std::size_t>(root - 1) * pageSize;
+         ASSERT_GE(bytes.size(), from + pageSize);
+         bytes.replace(from, pageSize, Garbage(pageSize, 5));
          WriteBytes(p, bytes);
        },
        nullptr, nullptr},
@@ -656,34 +674,53 @@ TEST_F(SettingsStoreTest, WithNowhereToWriteItRunsFromMemory) {
   EXPECT_TRUE(fs::is_directory(dir_ / "case1" / "settings.db" / "keep"));
 }
 
-TEST_F(SettingsStoreTest, AReadOnlyFolderOrFileIsNeverMovedAndItsValuesStillLoad) {
+TEST_F(SettingsStoreTest, ReadOnlyFilesAreLoadedButNeverMovedOrWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   {
     SettingsStore s(file());
     s.SetInt("volume", 6);
   }
   const std::string before = ReadBytes(file());
-  fs::permissions(file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  {
-    SettingsStore s(file());
-    EXPECT_FALSE(s.persistent());
-    EXPECT_EQ(s.GetInt("volume"), 6);
-    EXPECT_EQ(warnings().size(), 1u);
-    s.SetInt("volume", 7);
-    EXPECT_TRUE(s.Commit());
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& dir, const std::string& db)> lock;
+  };
+  const Case cases[] = {
+      {"read-only file", [&](const fs::path&, const std::string& db) { fs::permissions(db, fs::perms::owner_read); }},
+      {"read-only file in a read-only folder", [&](const fs::path& d, const std::string&) { fs::permissions(d, readOnly); }},
+      {"writable file behind a read-only -wal",
+       [&](const fs::path& d, const std::string& db) {
+         fs::permissions(d, fs::perms::owner_all);
+         fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write);
+         if (!fs::exists(db + "-wal")) WriteBytes(db + "-wal", "");
+         fs::permissions(db + "-wal", fs::perms::owner_read);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.lock(dir_, file());
+    resetLog();
+    {
+      SettingsStore s(file());
+      EXPECT_FALSE(s.persistent());
+      EXPECT_EQ(s.GetInt("volume"), 6);
+      const auto warned = warnings();
+      ASSERT_EQ(warned.size(), 1u);
+      EXPECT_NE(warned[0].find(file()), std::string::npos) << warned[0];
+      s.SetInt("volume", 7);
+      EXPECT_TRUE(s.Commit());
+    }
+    EXPECT_TRUE(since(LogLevel::Error).empty()) << "a commit per frame would fail and log";
+    EXPECT_TRUE(asideFiles(dir_).empty());
+    EXPECT_TRUE(ReadBytes(file()) == before);
   }
-  fs::permissions(dir_, fs::perms::owner_all);
-  {
-    SettingsStore s(file());
-    EXPECT_FALSE(s.persistent());
-    EXPECT_EQ(s.GetInt("volume"), 6);
-  }
-  EXPECT_TRUE(ReadBytes(file()) == before);
-  EXPECT_TRUE(asideFiles(dir_).empty());
+
+  fs::permissions(dir_, readOnly);
   resetLog();
-  SettingsStore s(file("new.db"));  // a fresh file in a folder we cannot write
-  EXPECT_TRUE(s.persistent());
+  SettingsStore fresh(file("new.db"));
+  EXPECT_FALSE(fresh.persistent());
+  EXPECT_EQ(warnings().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -721,7 +758,7 @@ TEST_F(DefaultPathTest, FollowsTheEnvironmentInOrder) {
   };
   const Case cases[] = {
       {"/srv/s.db", "/xdg", "/home/u", "/srv/s.db", "an explicit store wins"},
-      {"", "/xdg", "/home/u", "/xdg/busgame/settings.db", "an empty BUSGAME_STORE counts as unset"},
+      {"", "/xdg", "/home/u", "", "set but empty: memory only, as test runs ask for"},
       {std::nullopt, "/xdg", "/home/u", "/xdg/busgame/settings.db", "XDG data home"},
       {std::nullopt, "", "/home/u", "/home/u/.local/share/busgame/settings.db", "empty XDG falls back to HOME"},
       {std::nullopt, "rel/xdg", "/home/u", "/home/u/.local/share/busgame/settings.db", "relative XDG is invalid"},

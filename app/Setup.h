@@ -1,0 +1,18 @@
+#pragma once
+// Everything the game needs before its first frame, shared by the executable and tests.
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// Loads the configuration, registers every kind, points the world at the scenes and the
+// store, and reads the catalogue. False (with an error line) when the game cannot start.
+bool setUp(engine::World& world, const Options& opts);
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// The persistent ad manager: the first instance survives scene loads.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace game {
+
+class AdMediationManager : public engine::Component {
+ public:
+  static AdMediationManager* instance;
+  static bool ispause;
+  void Awake() override;
+  void OnDestroy() override;
+  void ShowInterstitial();
+  void ShowRewardedVideo(const std::string& placement);
+  static void describe(engine::Kind<AdMediationManager>& k);
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+#pragma once
+// The main camera of the driving view: a chase camera and an orbit camera around the bus.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+#include "engine/UI.h"
+
+namespace game {
+
+struct CameraSmoothFollowSettings {
+  float distance = 10;
+  float height = 5;
+  float viewHeightRatio = 0.5f;
+  float heightDamping = 2;
+  float rotationDamping = 3;
+  bool followVelocity = true;
+  float velocityDamping = 5;
+  static void describe(engine::Fields<CameraSmoothFollowSettings>& f);
+};
+
+struct CameraOrbitSettings {
+  float distance = 10;
+  float horizontalSpeed = 5;
+  float verticalSpeed = 2.5f;
+  float distanceSpeed = 10;
+  float minVerticalAngle = -20;
+  float maxVerticalAngle = 80;
+  float minDistance = 5;
+  float maxDistance = 50;
+  float orbitDamping = 4;
+  float distanceDamping = 4;
+  static void describe(engine::Fields<CameraOrbitSettings>& f);
+};
+
+class VehicleCameraController : public engine::Component {
+ public:
+  enum class Mode { Fixed = 0, SmoothFollow = 1, MouseOrbit = 2, Front = 3 };
+
+  Mode mode = Mode::SmoothFollow;
+  engine::TransformRef target;
+  std::string changeCameraKey = "C";
+  CameraOrbitSettings orbitSettings;
+  CameraSmoothFollowSettings smoothFollowSettings;
+  engine::Ref<engine::Image> OrbitImage;
+
+  void ResetCamera();
+  static void describe(engine::Kind<VehicleCameraController>& k);
+
+ private:
+  Mode m_prevMode = Mode::SmoothFollow;
+  engine::Vec3 m_smoothLastPos{0, 0, 0};
+  engine::Vec3 m_smoothVelocity{0, 0, 0};
+  float m_smoothTargetAngle = 0;
+  float m_orbitX = 0;
+  float m_orbitY = 0;
+  float m_orbitDistance = 0;
+  bool isdrag = false;
+};
+
+}  // namespace game

@@ -1,0 +1,9 @@
+#include "game/menus/GameConstants.h"
+
+namespace game {
+
+int GameConstants::enviormentNo = 1;
+
+void GameConstants::describe(engine::Kind<GameConstants>&) {}
+
+}  // namespace game

@@ -1,0 +1,291 @@
+#include "game/progress/GameplayScript.h"
+
+#include "engine/Audio.h"
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/ads/AdMediationManager.h"
+#include "game/ads/NativeAdsScript.h"
+#include "game/cameras/VehicleCameraController.h"
+#include "game/missions/CheckPointScript.h"
+#include "game/progress/PauseMenuScript.h"
+#include "game/vehicle/VehicleNitro.h"
+#include "game/vehicle/VehicleStandardInput.h"
+#include "kit/VehicleController.h"
+
+namespace game {
+
+using engine::at;
+using engine::Log;
+using engine::need;
+
+bool GameplayScript::isGameStarted = false;
+bool GameplayScript::isGameComplete = false;
+engine::ObjectRef GameplayScript::SelectedVehicleCar;
+
+namespace {
+struct ArcadeTuning {
+  float maxSpeedForward, maxDriveForce, maxBrakeForce, angularDrag;
+};
+// Buses 1-3 get more pull for the ramps of the stunt tracks; bus 4 keeps its own tuning.
+constexpr ArcadeTuning kArcadeTuning[] = {
+    {120, 12000, 30000, 0},
+    {150, 15000, 35000, 0},
+    {200, 18000, 40000, 0},
+};
+}  // namespace
+
+void GameplayScript::Awake() {
+  currentMode = store().GetInt("SelectedMode");
+  currentLevel = store().GetInt("CurrentLevel" + std::to_string(currentMode), 1);
+  Log::Info("game mode " + std::to_string(currentMode));
+  if (currentMode != 3) {
+    if (currentMode == 2) {
+      currentLevel += 5;
+      TrafficCars->SetActive(true);
+    }
+    Log::Info("stored level " + std::to_string(currentLevel));
+    engine::Transform& groups = levelobjectives->transform();
+    currentLevelSelected = &groups.child(currentLevel - 1).gameObject();
+    for (engine::Transform* g : groups.children()) g->gameObject().SetActive(false);
+    currentLevelSelected->SetActive(true);
+  }
+  if (currentMode == 3) {
+    levelTracksParentHurdlesMode->transform().child(currentLevel - 1).gameObject().SetActive(true);
+    withInstance<VehicleCameraController>("VehicleCameraController", "the arcade camera distance",
+                                          [](VehicleCameraController& cam) {
+                                            cam.smoothFollowSettings.distance = 8;
+                                            cam.smoothFollowSettings.height = 4.5f;
+                                          });
+  }
+  const int bus = store().GetInt("SelectedBus", 1);
+  SelectedVehicleCar = at(playercars, bus - 1, "playercars").get();
+  SelectedVehicleCar->SetActive(true);
+  if (currentMode == 3 && bus >= 1 && bus <= 3) {
+    auto& vehicle = need(SelectedVehicleCar->GetComponent<kit::VehicleController>(), "VehicleController on the bus");
+    const ArcadeTuning& t = kArcadeTuning[bus - 1];
+    vehicle.maxSpeedForward = t.maxSpeedForward;
+    vehicle.maxDriveForce = t.maxDriveForce;
+    vehicle.maxBrakeForce = t.maxBrakeForce;
+    vehicle.angularDrag = t.angularDrag;
+  }
+  if (currentLevel > 5 && currentMode == 2) world().Instantiate("City");
+}
+
+void GameplayScript::Start() {
+  world().time().timeScale = 1;
+  engine::Transform& start = *at(startPoints, currentMode == 3 ? 0 : currentLevel - 1, "startPoints");
+  SelectedVehicleCar->transform().setPosition(start.position());
+  SelectedVehicleCar->transform().setRotation(start.rotation());
+  pleasewaitImage = &need(Find("PleaseWait"), "the object named \"PleaseWait\"");
+  pleasewaitImage->SetActive(false);
+  isGameStarted = false;
+  isGameComplete = false;
+  RacingControls = Find("Racing Controls");
+  HideGameButtons();
+  currentTime = LevelTime;
+  if (engine::SceneObject* opponents = Find("Opponent"))
+    totalcarsAsOpponent = static_cast<int>(opponents->transform().childCount());
+  withInstance<VehicleStandardInput>("VehicleStandardInput", "SetSteerInput(0)",
+                                     [](VehicleStandardInput& in) { in.SetSteerInput(0); });
+  CheckPointScript::isOver = false;
+}
+
+void GameplayScript::Update() {
+  if (!isGameStarted) return;
+  if (currentTime > 0 && !PauseMenuScript::isGamePaused) {
+    currentTime -= time().deltaTime;
+  } else if (!isGameComplete && currentTime <= 0 && !PauseMenuScript::isGamePaused) {
+    isGameComplete = true;
+    ShowGameOver();
+  }
+}
+
+void GameplayScript::HideGameButtons() {
+  if (RacingControls) RacingControls->SetActive(false);
+}
+
+void GameplayScript::ShowGameButtons() {
+  if (!RacingControls->activeSelf()) RacingControls->SetActive(true);
+  const int scheme = store().GetInt("Controls", 2);
+  auto button = [this](int i) -> engine::SceneObject& { return *at(GameButtons, i, "GameButtons"); };
+  switch (scheme) {
+    case 1:
+      button(2).SetActive(true);
+      button(0).SetActive(false);
+      button(1).SetActive(false);
+      break;
+    case 2:
+      button(0).SetActive(true);
+      button(1).SetActive(true);
+      button(2).SetActive(false);
+      break;
+    case 3:
+      button(0).SetActive(false);
+      button(1).SetActive(false);
+      button(2).SetActive(false);
+      withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()",
+                                         [](VehicleStandardInput& in) { in.SetTilt(); });
+      break;
+    default: break;
+  }
+}
+
+void GameplayScript::ShowGameComplete() {
+  world().time().timeScale = 1;
+  isGameComplete = true;
+  levelcompleteSprite->SetActive(true);
+  Invoke("PleaseWaitImageCall", 2);
+  Invoke("AdsCalling", 3.5f);
+  Invoke("GameCompleteDialogMethod", 4);
+}
+
+void GameplayScript::ShowGameOver() {
+  world().time().timeScale = 1;
+  levelFailsprite->SetActive(true);
+  Invoke("PleaseWaitImageCall", 2);
+  Invoke("AdsCalling", 3);
+  Invoke("GameFailDialogMethod", 3.5f);
+}
+
+void GameplayScript::PleaseWaitImageCall() {
+  if (levelFailsprite->activeSelf()) levelFailsprite->SetActive(false);
+  if (levelcompleteSprite->activeSelf()) levelcompleteSprite->SetActive(false);
+  pleasewaitImage->SetActive(true);
+}
+
+void GameplayScript::AdsCalling() {
+  if (!world().platform().isMobile()) return;
+  withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
+                                   [](AdMediationManager& ads) { ads.ShowInterstitial(); });
+}
+
+void GameplayScript::GameCompleteDialogMethod() {
+  if (world().platform().isMobile())
+    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+  world().time().timeScale = 0;
+  pleasewaitImage->SetActive(false);
+  const std::string mode = std::to_string(store().GetInt("SelectedMode"));
+  const int unlocked = store().GetInt("totalLevels" + mode, 1);
+  const int played = store().GetInt("CurrentLevel" + mode, 1);
+  Log::Info("level complete: mode " + mode + ", level " + std::to_string(played) + ", unlocked " +
+            std::to_string(unlocked));
+  const int reward = played * 100;
+  RewardText->text = std::to_string(reward);
+  TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
+  store().SetInt("UserCash", store().GetInt("UserCash") + reward);
+  if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
+  HideGameButtons();
+  GameCompleteDialog->SetActive(true);
+  world().time().timeScale = 0;
+  playSound("GPSound", false);
+  playSound("LevelCompleteSound", true);
+}
+
+void GameplayScript::GameFailDialogMethod() {
+  if (world().platform().isMobile())
+    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+  world().time().timeScale = 0;
+  pleasewaitImage->SetActive(false);
+  GameFailDialog->SetActive(true);
+  if (engine::SceneObject* controls = Find("Racing Controls")) controls->SetActive(false);
+  playSound("GPSound", false);
+  playSound("LevelFailsound", true);
+}
+
+void GameplayScript::playSound(const char* objectName, bool play) {
+  engine::SceneObject& obj = need(Find(objectName), std::string("the object named \"") + objectName + "\"");
+  auto& source = need(obj.GetComponent<engine::AudioSource>(), std::string("an AudioSource on ") + objectName);
+  if (play)
+    source.Play();
+  else
+    source.Stop();
+}
+
+void GameplayScript::reviveButtonPressed() {
+  world().time().timeScale = 1;
+  revivePanelDialog->SetActive(false);
+  WatchViderevivePanelDialog->SetActive(false);
+  withInstance<VehicleNitro>("VehicleNitro", "ReviveFromLastCheckPointSmash()",
+                             [](VehicleNitro& n) { n.ReviveFromLastCheckPointSmash(); });
+}
+
+void GameplayScript::ShowRewardedAd() {
+  if (isGameComplete) return;
+  withInstance<AdMediationManager>("AdMediationManager", "ShowRewardedVideo(\"GamePlay\")",
+                                   [](AdMediationManager& ads) { ads.ShowRewardedVideo("GamePlay"); });
+}
+
+void GameplayScript::pausebuttonclicked() {
+  world().time().timeScale = 0;
+  if (world().platform().isMobile()) {
+    AdMediationManager::ispause = true;
+    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+    withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
+                                     [](AdMediationManager& ads) { ads.ShowInterstitial(); });
+  }
+  pausedialouge->SetActive(true);
+}
+
+void GameplayScript::CheckStatus() {
+  if (carsReachedFinal >= totalcarsAsOpponent) {
+    ShowGameOver();
+    return;
+  }
+  if (!CheckPointScript::isOver) warningtext->gameObject().SetActive(true);
+  Invoke("TextDisable", 3);
+  Log::Info("other cars are still on their way");
+}
+
+void GameplayScript::TextDisable() { warningtext->gameObject().SetActive(false); }
+
+std::string GameplayScript::ToMinuteSeconds(float time) {
+  const int whole = static_cast<int>(time);
+  const int minutes = whole / 60;
+  const int seconds = whole % 60;
+  return std::to_string(minutes) + (seconds < 10 ? " : 0" : " : ") + std::to_string(seconds);
+}
+
+void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
+  using G = GameplayScript;
+  k.field("RacingControls", &G::RacingControls)
+      .field("GameButtons", &G::GameButtons)
+      .field("LevelTime", &G::LevelTime)
+      .state("currentTime", &G::currentTime)
+      .field("GameCompleteDialog", &G::GameCompleteDialog)
+      .field("GameFailDialog", &G::GameFailDialog)
+      .field("RewardText", &G::RewardText)
+      .field("TimeBonus", &G::TimeBonus)
+      .field("pausedialouge", &G::pausedialouge)
+      .field("carsReachedFinal", &G::carsReachedFinal)
+      .field("totalcarsAsOpponent", &G::totalcarsAsOpponent)
+      .field("warningtext", &G::warningtext)
+      .field("levelcompleteSprite", &G::levelcompleteSprite)
+      .field("levelFailsprite", &G::levelFailsprite)
+      .field("pleasewaitImage", &G::pleasewaitImage)
+      .field("levelobjectives", &G::levelobjectives)
+      .state("currentLevelSelected", &G::currentLevelSelected)
+      .field("startPoints", &G::startPoints)
+      .state("currentLevel", &G::currentLevel)
+      .field("playercars", &G::playercars)
+      .state("currentMode", &G::currentMode)
+      .field("TrafficCars", &G::TrafficCars)
+      .field("levelTracksParentHurdlesMode", &G::levelTracksParentHurdlesMode)
+      .field("revivePanelDialog", &G::revivePanelDialog)
+      .field("WatchViderevivePanelDialog", &G::WatchViderevivePanelDialog)
+      .op("ShowGameComplete", &G::ShowGameComplete)
+      .op("ShowGameOver", &G::ShowGameOver)
+      .op("HideGameButtons", &G::HideGameButtons)
+      .op("ShowGameButtons", &G::ShowGameButtons)
+      .op("CheckStatus", &G::CheckStatus)
+      .op("TextDisable", &G::TextDisable)
+      .op("PleaseWaitImageCall", &G::PleaseWaitImageCall)
+      .op("AdsCalling", &G::AdsCalling)
+      .op("GameCompleteDialogMethod", &G::GameCompleteDialogMethod)
+      .op("GameFailDialogMethod", &G::GameFailDialogMethod)
+      .op("reviveButtonPressed", &G::reviveButtonPressed)
+      .op("ShowRewardedAd", &G::ShowRewardedAd)
+      .op("pausebuttonclicked", &G::pausebuttonclicked);
+}
+
+}  // namespace game

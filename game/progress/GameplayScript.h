@@ -1,0 +1,70 @@
+#pragma once
+// The gameplay controller: turns the one GamePlay layout into a level run of the stored
+// mode, level and bus, keeps the level clock, and runs the end-of-level sequences.
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Registry.h"
+#include "engine/UI.h"
+
+namespace game {
+
+class GameplayScript : public engine::Component {
+ public:
+  engine::ObjectRef RacingControls;
+  std::vector<engine::ObjectRef> GameButtons;
+  static bool isGameStarted;
+  static bool isGameComplete;
+  float LevelTime = 300;
+  engine::ObjectRef GameCompleteDialog;
+  engine::ObjectRef GameFailDialog;
+  engine::Ref<engine::Text> RewardText;
+  engine::Ref<engine::Text> TimeBonus;
+  engine::ObjectRef pausedialouge;
+  int carsReachedFinal = 0;
+  int totalcarsAsOpponent = 0;
+  engine::Ref<engine::Text> warningtext;
+  engine::ObjectRef levelcompleteSprite;
+  engine::ObjectRef levelFailsprite;
+  engine::ObjectRef pleasewaitImage;
+  engine::ObjectRef levelobjectives;
+  std::vector<engine::TransformRef> startPoints;
+  static engine::ObjectRef SelectedVehicleCar;
+  std::vector<engine::ObjectRef> playercars;
+  engine::ObjectRef TrafficCars;
+  engine::ObjectRef levelTracksParentHurdlesMode;
+  engine::ObjectRef revivePanelDialog;
+  engine::ObjectRef WatchViderevivePanelDialog;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void ShowGameComplete();
+  void ShowGameOver();
+  void HideGameButtons();
+  void ShowGameButtons();
+  void CheckStatus();
+  void TextDisable();
+  void PleaseWaitImageCall();
+  void AdsCalling();
+  void GameCompleteDialogMethod();
+  void GameFailDialogMethod();
+  void reviveButtonPressed();
+  void ShowRewardedAd();
+  void pausebuttonclicked();
+  static std::string ToMinuteSeconds(float time);
+
+  static void describe(engine::Kind<GameplayScript>& k);
+
+ private:
+  void playSound(const char* objectName, bool play);
+
+  float currentTime = 0;
+  engine::ObjectRef currentLevelSelected;
+  int currentLevel = 1;
+  int currentMode = 0;
+};
+
+}  // namespace game
