@@ -1,0 +1,19 @@
+#include "engine/RenderKinds.h"
+
+#include "engine/Registry.h"
+#include "engine/Render.h"
+
+namespace engine {
+
+void registerRenderKinds() {
+  Registry& r = Registry::instance();
+  // Registering again would replace kind records that live components still point at.
+  if (r.kindOf<Camera>() != nullptr) return;
+  r.add<Camera>("Camera");
+  r.add<MeshRenderer>("MeshRenderer");
+  r.add<Light>("Light");
+  r.add<LensFlare>("LensFlare");
+  r.add<Sky>("Sky");
+}
+
+}  // namespace engine
