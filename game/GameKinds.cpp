@@ -75,13 +75,13 @@ void registerStatics(engine::Registry& r) {
   r.addStatic("GameConstants.enviormentNo", &GameConstants::enviormentNo);
   r.addStatic("GameConstant.rateUsLink", &GameConstant::rateUsLink);
   r.addStaticObject("AdMediationManager.instance", [] {
-    return AdMediationManager::instance ? &AdMediationManager::instance->gameObject() : nullptr;
+    return AdMediationManager::instance.object();
   });
   r.addStatic("AdMediationManager.ispause", &AdMediationManager::ispause);
   r.addStaticObject("SoundManager._instance",
-                    [] { return SoundManager::_instance ? &SoundManager::_instance->gameObject() : nullptr; });
+                    [] { return SoundManager::_instance.object(); });
   r.addStaticObject("MenuMusicKeeper.instance",
-                    [] { return MenuMusicKeeper::instance ? &MenuMusicKeeper::instance->gameObject() : nullptr; });
+                    [] { return MenuMusicKeeper::instance.object(); });
 }
 }  // namespace
 

@@ -4,11 +4,11 @@
 
 namespace game {
 
-AdMediationManager* AdMediationManager::instance = nullptr;
+engine::Ref<AdMediationManager> AdMediationManager::instance;
 bool AdMediationManager::ispause = false;
 
 void AdMediationManager::Awake() {
-  if (instance != nullptr && instance != this) {
+  if (instance && instance.get() != this) {
     Destroy(gameObject());
     return;
   }
@@ -17,7 +17,7 @@ void AdMediationManager::Awake() {
 }
 
 void AdMediationManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance.get() == this) instance.reset();
 }
 
 void AdMediationManager::ShowInterstitial() { engine::Log::Info("interstitial requested"); }

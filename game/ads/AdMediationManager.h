@@ -9,7 +9,8 @@ namespace game {
 
 class AdMediationManager : public engine::Component {
  public:
-  static AdMediationManager* instance;
+  // The surviving instance; a Ref so that a torn-down world leaves no dangling slot.
+  static engine::Ref<AdMediationManager> instance;
   static bool ispause;
   void Awake() override;
   void OnDestroy() override;

@@ -2,10 +2,10 @@
 
 namespace game {
 
-MenuMusicKeeper* MenuMusicKeeper::instance = nullptr;
+engine::Ref<MenuMusicKeeper> MenuMusicKeeper::instance;
 
 void MenuMusicKeeper::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (instance.get() == this) instance.reset();
 }
 
 void MenuMusicKeeper::describe(engine::Kind<MenuMusicKeeper>&) {}

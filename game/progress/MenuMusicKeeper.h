@@ -6,7 +6,8 @@ namespace game {
 
 class MenuMusicKeeper : public engine::Component {
  public:
-  static MenuMusicKeeper* instance;
+  // The surviving instance; a Ref so that a torn-down world leaves no dangling slot.
+  static engine::Ref<MenuMusicKeeper> instance;
   void OnDestroy() override;
   static void describe(engine::Kind<MenuMusicKeeper>& k);
 };

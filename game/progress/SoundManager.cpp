@@ -2,10 +2,10 @@
 
 namespace game {
 
-SoundManager* SoundManager::_instance = nullptr;
+engine::Ref<SoundManager> SoundManager::_instance;
 
 void SoundManager::OnDestroy() {
-  if (_instance == this) _instance = nullptr;
+  if (_instance.get() == this) _instance.reset();
 }
 
 void SoundManager::describe(engine::Kind<SoundManager>&) {}

@@ -6,7 +6,8 @@ namespace game {
 
 class SoundManager : public engine::Component {
  public:
-  static SoundManager* _instance;
+  // The surviving instance; a Ref so that a torn-down world leaves no dangling slot.
+  static engine::Ref<SoundManager> _instance;
   void OnDestroy() override;
   static void describe(engine::Kind<SoundManager>& k);
 };
