@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/UI.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -15,10 +16,37 @@ bool Animator::GetBool(const std::string& name) const {
   return it != bools.end() && it->second;
 }
 
-void Animator::Play(const std::string& stateName) { state = stateName; }
+void AnimatorState::describe(Fields<AnimatorState>& f) {
+  f.field("name", &AnimatorState::name)
+      .field("anchoredPosition", &AnimatorState::anchoredPosition)
+      .field("duration", &AnimatorState::duration);
+}
+
+void Animator::Play(const std::string& stateName) {
+  state = stateName;
+  moving_ = nullptr;
+  auto* rect = gameObject().GetComponent<RectTransform>();
+  for (const auto& s : states)
+    if (s.name == stateName && rect != nullptr) {
+      moving_ = &s;
+      from_ = rect->anchoredPosition;
+      elapsed_ = 0;
+    }
+}
+
+void Animator::Update() {
+  if (moving_ == nullptr) return;
+  auto* rect = gameObject().GetComponent<RectTransform>();
+  if (rect == nullptr) return;
+  elapsed_ += time().unscaledDeltaTime * speed;
+  const float t = moving_->duration <= 0 ? 1.0f : math::clamp01(elapsed_ / moving_->duration);
+  rect->anchoredPosition = from_ + (moving_->anchoredPosition - from_) * math::smoothStep(0, 1, t);
+  if (t >= 1) moving_ = nullptr;
+}
 
 void Animator::describe(Kind<Animator>& k) {
   k.field("speed", &Animator::speed)
+      .field("states", &Animator::states)
       .field("defaultState", &Animator::defaultState)
       .state("state", &Animator::state)
       .op("Play", &Animator::Play);

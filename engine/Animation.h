@@ -10,9 +10,19 @@
 
 namespace engine {
 
+// A state can move its UI object: playing it slides the object's RectTransform to
+// `anchoredPosition` over `duration` real seconds (menus slide while the game is frozen).
+struct AnimatorState {
+  std::string name;
+  Vec2 anchoredPosition{0, 0};
+  float duration = 0.3f;
+  static void describe(Fields<AnimatorState>& f);
+};
+
 class Animator : public Component {
  public:
   float speed = 1;
+  std::vector<AnimatorState> states;
   std::string defaultState;
   std::string state;
   std::map<std::string, bool> bools;
@@ -21,7 +31,13 @@ class Animator : public Component {
   void SetBool(const std::string& name, bool value) { bools[name] = value; }
   bool GetBool(const std::string& name) const;
   void Play(const std::string& stateName);
+  void Update() override;
   static void describe(Kind<Animator>& k);
+
+ private:
+  Vec2 from_{0, 0};
+  float elapsed_ = 0;
+  const AnimatorState* moving_ = nullptr;
 };
 
 class Animation : public Component {

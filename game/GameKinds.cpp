@@ -7,6 +7,7 @@
 #include "game/cameras/RealCamera.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/menus/GameConstants.h"
+#include "game/menus/SplashLoading.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/FinalPositionScript.h"
 #include "game/missions/ParkingPositionScript.h"
@@ -15,7 +16,7 @@
 #include "game/progress/GameConstant.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/LevelManagerScript.h"
-#include "game/progress/MenuMusicKeeper.h"
+#include "game/progress/GameCompleteScript.h"
 #include "game/progress/PauseMenuScript.h"
 #include "game/progress/ScreenShotScript.h"
 #include "game/progress/SoundManager.h"
@@ -35,11 +36,18 @@ void registerGameKinds(engine::Registry& r) {
   r.add<LevelManagerScript>("LevelManagerScript");
   r.add<ScreenShotScript>("ScreenShotScript");
   r.add<PauseMenuScript>("PauseMenuScript");
+  r.add<PauseMenuScriptAnimations>("PauseMenuScriptAnimations");
+  r.add<ObjectiveDialogScript>("ObjectiveDialogScript");
+  r.add<GameCompleteScript>("GameCompleteScript");
+  r.add<GameFailScript>("GameFailScript");
   r.add<TimeTrialScript>("TimeTrialScript");
   r.add<SoundManager>("SoundManager");
   r.add<MenuMusicKeeper>("MenuMusicKeeper");
   // menus
   r.add<GameConstants>("GameConstants");
+  r.add<SplashLoading>("SplashLoading");
+  r.add<FadeInOut>("FadeInOut");
+  r.add<ReviveLoading>("ReviveLoading");
   // missions
   r.add<CheckPointScript>("CheckPointScript");
   r.add<ParkingPositionScript>("ParkingPositionScript");

@@ -1,9 +1,187 @@
 #include "game/progress/PauseMenuScript.h"
 
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/progress/ClickSound.h"
+#include "game/progress/GameplayScript.h"
+#include "game/vehicle/VehicleStandardInput.h"
+
 namespace game {
 
 bool PauseMenuScript::isGamePaused = false;
 
-void PauseMenuScript::describe(engine::Kind<PauseMenuScript>&) {}
+void PauseMenuScript::showTicks(bool steering, bool buttons, bool tilt) {
+  steeringTick->SetActive(steering);
+  buttonsTick->SetActive(buttons);
+  TiltTick->SetActive(tilt);
+}
+
+void PauseMenuScript::Start() {
+  isGamePaused = false;
+  switch (store().GetInt("Controls", 2)) {
+    case 1: showTicks(true, false, false); break;
+    case 2: showTicks(false, true, false); break;
+    case 3: showTicks(false, false, true); break;
+    default: break;
+  }
+}
+
+void PauseMenuScript::PauseButtonClicked() {
+  isGamePaused = true;
+  anim->setEnabled(true);
+  anim->Play("PauseMenuSlideIn");
+  isPaused = true;
+  world().time().timeScale = 0;
+  ShowPauseDailog();
+}
+
+void PauseMenuScript::ShowPauseDailog() {
+  isGamePaused = true;
+  anim->setEnabled(true);
+  anim->Play("PauseMenuSlideIn");
+  isPaused = true;
+  world().time().timeScale = 0;
+}
+
+void PauseMenuScript::ResumeButtonClicked() {
+  world().time().timeScale = 1;
+  hideNativeAdOnMobile(*this);
+  playClickSound(*this);
+  isGamePaused = false;
+  HidePauseDialog();
+}
+
+void PauseMenuScript::HidePauseDialog() {
+  PauseDialog->SetActive(false);
+  world().time().timeScale = 1;
+}
+
+void PauseMenuScript::RestartButtonClicked() {
+  playClickSound(*this);
+  hideNativeAdOnMobile(*this);
+  isGamePaused = false;
+  world().time().timeScale = 1;
+  world().LoadScene(world().sceneIndex());
+}
+
+void PauseMenuScript::HomeButtonClicked() {
+  playClickSound(*this);
+  hideNativeAdOnMobile(*this);
+  isGamePaused = false;
+  world().time().timeScale = 1;
+  world().LoadScene("MainMenu");
+}
+
+void PauseMenuScript::SteeringOptionClicked() {
+  playClickSound(*this);
+  showTicks(true, false, false);
+  Steering->SetActive(true);
+  LeftButton->SetActive(false);
+  RightButton->SetActive(false);
+  store().SetInt("Controls", 1);
+  VehicleStandardInput::istilt = false;
+}
+
+void PauseMenuScript::ButtonsOptionClicked() {
+  playClickSound(*this);
+  showTicks(false, true, false);
+  Steering->SetActive(false);
+  LeftButton->SetActive(true);
+  RightButton->SetActive(true);
+  store().SetInt("Controls", 2);
+  VehicleStandardInput::istilt = false;
+}
+
+void PauseMenuScript::TiltOptionClicked() {
+  playClickSound(*this);
+  showTicks(false, false, true);
+  Steering->SetActive(false);
+  withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()", [](VehicleStandardInput& in) { in.SetTilt(); });
+  LeftButton->SetActive(false);
+  RightButton->SetActive(false);
+  store().SetInt("Controls", 3);
+}
+
+void PauseMenuScript::describe(engine::Kind<PauseMenuScript>& k) {
+  using P = PauseMenuScript;
+  k.field("PauseDialog", &P::PauseDialog)
+      .field("anim", &P::anim)
+      .field("buttonsTick", &P::buttonsTick)
+      .field("steeringTick", &P::steeringTick)
+      .field("TiltTick", &P::TiltTick)
+      .field("LeftButton", &P::LeftButton)
+      .field("RightButton", &P::RightButton)
+      .field("Steering", &P::Steering)
+      .state("isPaused", &P::isPaused)
+      .op("PauseButtonClicked", &P::PauseButtonClicked)
+      .op("ShowPauseDailog", &P::ShowPauseDailog)
+      .op("ResumeButtonClicked", &P::ResumeButtonClicked)
+      .op("HidePauseDialog", &P::HidePauseDialog)
+      .op("RestartButtonClicked", &P::RestartButtonClicked)
+      .op("HomeButtonClicked", &P::HomeButtonClicked)
+      .op("SteeringOptionClicked", &P::SteeringOptionClicked)
+      .op("ButtonsOptionClicked", &P::ButtonsOptionClicked)
+      .op("TiltOptionClicked", &P::TiltOptionClicked);
+}
+
+// ---------------------------------------------------------------- back key
+
+void PauseMenuScriptAnimations::Start() {
+  world().time().timeScale = 1;
+  anim = pauseMenuPanel->GetComponent<engine::Animator>();
+  anim->setEnabled(false);
+}
+
+void PauseMenuScriptAnimations::Update() {
+  if (!input().GetKeyUp("Escape")) return;
+  if (!isPaused)
+    PauseGame();
+  else
+    UnpauseGame();
+}
+
+void PauseMenuScriptAnimations::PauseGame() {
+  anim->setEnabled(true);
+  anim->Play("PauseMenuSlideIn");
+  isPaused = true;
+  world().time().timeScale = 0;
+}
+
+void PauseMenuScriptAnimations::UnpauseGame() {
+  isPaused = false;
+  anim->Play("PauseMenuSlideOut");
+  world().time().timeScale = 1;
+}
+
+void PauseMenuScriptAnimations::describe(engine::Kind<PauseMenuScriptAnimations>& k) {
+  using P = PauseMenuScriptAnimations;
+  k.field("pauseMenuPanel", &P::pauseMenuPanel)
+      .state("anim", &P::anim)
+      .state("isPaused", &P::isPaused)
+      .op("PauseGame", &P::PauseGame)
+      .op("UnpauseGame", &P::UnpauseGame);
+}
+
+// ---------------------------------------------------------------- objective dialog
+
+void ObjectiveDialogScript::ShowObjectiveDialog() { ObjectiveDialog->SetActive(true); }
+void ObjectiveDialogScript::HideObjectiveDialog() { ObjectiveDialog->SetActive(false); }
+
+void ObjectiveDialogScript::OkButtonClicked() {
+  world().time().timeScale = 1;
+  playClickSound(*this);
+  withInstance<GameplayScript>("GameplayScript", "ShowGameButtons()", [](GameplayScript& g) { g.ShowGameButtons(); });
+  GameplayScript::isGameStarted = true;
+  HideObjectiveDialog();
+}
+
+void ObjectiveDialogScript::describe(engine::Kind<ObjectiveDialogScript>& k) {
+  using O = ObjectiveDialogScript;
+  k.field("ObjectiveDialog", &O::ObjectiveDialog)
+      .op("ShowObjectiveDialog", &O::ShowObjectiveDialog)
+      .op("HideObjectiveDialog", &O::HideObjectiveDialog)
+      .op("OkButtonClicked", &O::OkButtonClicked);
+}
 
 }  // namespace game

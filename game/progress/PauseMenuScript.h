@@ -1,4 +1,6 @@
 #pragma once
+// The pause dialog and the choice of control scheme.
+#include "engine/Animation.h"
 #include "engine/Component.h"
 #include "engine/Registry.h"
 
@@ -6,8 +8,56 @@ namespace game {
 
 class PauseMenuScript : public engine::Component {
  public:
+  engine::ObjectRef PauseDialog;
+  engine::Ref<engine::Animator> anim;
   static bool isGamePaused;
+  engine::ObjectRef buttonsTick;
+  engine::ObjectRef steeringTick;
+  engine::ObjectRef TiltTick;
+  engine::ObjectRef LeftButton;
+  engine::ObjectRef RightButton;
+  engine::ObjectRef Steering;
+
+  void Start() override;
+  void PauseButtonClicked();
+  void ShowPauseDailog();
+  void ResumeButtonClicked();
+  void HidePauseDialog();
+  void RestartButtonClicked();
+  void HomeButtonClicked();
+  void SteeringOptionClicked();
+  void ButtonsOptionClicked();
+  void TiltOptionClicked();
   static void describe(engine::Kind<PauseMenuScript>& k);
+
+ private:
+  void showTicks(bool steering, bool buttons, bool tilt);
+  bool isPaused = false;
+};
+
+// Pauses and resumes with the device's back key, sliding the pause panel.
+class PauseMenuScriptAnimations : public engine::Component {
+ public:
+  engine::ObjectRef pauseMenuPanel;
+  void Start() override;
+  void Update() override;
+  void PauseGame();
+  void UnpauseGame();
+  static void describe(engine::Kind<PauseMenuScriptAnimations>& k);
+
+ private:
+  engine::Ref<engine::Animator> anim;
+  bool isPaused = false;
+};
+
+// The objective dialog that opens every level; its OK starts the run.
+class ObjectiveDialogScript : public engine::Component {
+ public:
+  engine::ObjectRef ObjectiveDialog;
+  void ShowObjectiveDialog();
+  void HideObjectiveDialog();
+  void OkButtonClicked();
+  static void describe(engine::Kind<ObjectiveDialogScript>& k);
 };
 
 }  // namespace game

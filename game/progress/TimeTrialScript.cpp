@@ -1,9 +1,62 @@
 #include "game/progress/TimeTrialScript.h"
 
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/progress/GameplayScript.h"
+
 namespace game {
 
 float TimeTrialScript::currenttime = 0.0f;
 
-void TimeTrialScript::describe(engine::Kind<TimeTrialScript>&) {}
+std::string TimeTrialScript::ToMinuteSeconds(float time) { return GameplayScript::ToMinuteSeconds(time); }
+
+void TimeTrialScript::Start() {
+  iscurrenttime = true;
+  const int mode = store().GetInt("SelectedMode");
+  currentLevel = store().GetInt("CurrentLevel" + std::to_string(mode), 1);
+  mytext = gameObject().GetComponent<engine::Text>();
+  if (currentLevel < 1 || static_cast<std::size_t>(currentLevel) > leveltime.size()) {
+    // A level the table does not time gets no clock rather than a guessed limit.
+    engine::Log::Error("time trial: no time limit for level " + std::to_string(currentLevel) + " (the table has " +
+                       std::to_string(leveltime.size()) + ")");
+    iscurrenttime = false;
+    return;
+  }
+  currenttime = leveltime[static_cast<std::size_t>(currentLevel - 1)];
+  engine::Log::Info("time trial level " + std::to_string(currentLevel) + ": " + std::to_string(currenttime) + " s");
+}
+
+void TimeTrialScript::Update() {
+  if (currenttime >= 0 && iscurrenttime) {
+    currenttime -= time().deltaTime;
+    mytext->text = ToMinuteSeconds(currenttime);
+  }
+  if (currenttime <= 0 && iscurrenttime) showgameover();
+}
+
+void TimeTrialScript::showgameover() {
+  iscurrenttime = false;
+  GameplayScript::isGameComplete = true;
+  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) { g.ShowGameOver(); });
+}
+
+void TimeTrialScript::GetRemainingTime() {
+  const float limit = engine::at(leveltime, currentLevel - 1, "leveltime");
+  remainingTime = static_cast<int>(limit - (limit - currenttime));
+  store().SetInt("RemainingTime", remainingTime);
+  engine::Log::Info("remaining time " + std::to_string(remainingTime));
+}
+
+void TimeTrialScript::describe(engine::Kind<TimeTrialScript>& k) {
+  using T = TimeTrialScript;
+  k.field("leveltime", &T::leveltime)
+      .field("iscurrenttime", &T::iscurrenttime)
+      .state("mytext", &T::mytext)
+      .state("currentLevel", &T::currentLevel)
+      .state("remainingTime", &T::remainingTime)
+      .op("showgameover", &T::showgameover)
+      .op("GetRemainingTime", &T::GetRemainingTime);
+}
 
 }  // namespace game

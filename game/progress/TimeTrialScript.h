@@ -1,13 +1,31 @@
 #pragma once
+// The count-down of the time-trial levels, on the UI text that shows it.
+#include <string>
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Registry.h"
+#include "engine/UI.h"
 
 namespace game {
 
 class TimeTrialScript : public engine::Component {
  public:
+  std::vector<float> leveltime;
   static float currenttime;
+  bool iscurrenttime = false;
+
+  void Start() override;
+  void Update() override;
+  void showgameover();
+  void GetRemainingTime();
   static void describe(engine::Kind<TimeTrialScript>& k);
+
+ private:
+  static std::string ToMinuteSeconds(float time);
+  engine::Ref<engine::Text> mytext;
+  int currentLevel = 0;
+  int remainingTime = 0;
 };
 
 }  // namespace game

@@ -1,0 +1,23 @@
+#include "game/progress/ClickSound.h"
+
+#include "engine/Audio.h"
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/ads/NativeAdsScript.h"
+
+namespace game {
+
+void playClickSound(const engine::Component& from) {
+  engine::SceneObject& obj = engine::need(from.Find("buttonclick"), "the object named \"buttonclick\"");
+  auto& source = engine::need(obj.GetComponent<engine::AudioSource>(), "an AudioSource on \"buttonclick\"");
+  if (from.store().GetInt("Sound") == 1) return;
+  source.Play();
+}
+
+void hideNativeAdOnMobile(const engine::Component& from) {
+  if (!from.world().platform().isMobile()) return;
+  withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
+}
+
+}  // namespace game
