@@ -1,0 +1,17 @@
+#include "game/vehicle/VehicleKinds.h"
+
+#include "engine/Registry.h"
+#include "game/vehicle/VehicleManager.h"
+#include "game/vehicle/VehicleNitro.h"
+#include "game/vehicle/VehicleStandardInput.h"
+
+namespace game {
+
+void registerVehicleKinds(engine::Registry& r) {
+  r.add<VehicleStandardInput>("VehicleStandardInput");
+  r.add<VehicleNitro>("VehicleNitro");
+  r.add<VehicleManager>("VehicleManager");
+  r.addStatic("VehicleStandardInput.istilt", &VehicleStandardInput::istilt);
+}
+
+}  // namespace game
