@@ -35,6 +35,7 @@ struct CameraOrbitSettings {
 
 class VehicleCameraController : public engine::Component {
  public:
+  // Values past Front are legal: the camera button keeps counting, and those modes hold the camera.
   enum class Mode { Fixed = 0, SmoothFollow = 1, MouseOrbit = 2, Front = 3 };
 
   Mode mode = Mode::SmoothFollow;
@@ -44,10 +45,25 @@ class VehicleCameraController : public engine::Component {
   CameraSmoothFollowSettings smoothFollowSettings;
   engine::Ref<engine::Image> OrbitImage;
 
+  void OnEnable() override;
+  void Start() override;
+  void LateUpdate() override;
+
+  // The HUD camera button.
+  void CameraButtonClicked();
+  // The orbit drag surface's press and release.
+  void isdragging(bool _isdrag);
   void ResetCamera();
+
+  static Mode nextMode(Mode m);
   static void describe(engine::Kind<VehicleCameraController>& k);
 
  private:
+  void followStep(float dt);
+  void orbitStep(float dt);
+  void showOrbitSurface(bool on);
+
+  engine::TransformRef m_transform;
   Mode m_prevMode = Mode::SmoothFollow;
   engine::Vec3 m_smoothLastPos{0, 0, 0};
   engine::Vec3 m_smoothVelocity{0, 0, 0};

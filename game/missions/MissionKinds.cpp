@@ -11,6 +11,7 @@ namespace game {
 
 void registerMissionKinds(engine::Registry& r) {
   r.add<CheckPointScript>("CheckPointScript");
+  r.add<CarPointerScript>("CarPointerScript");
   r.add<ParkingPositionScript>("ParkingPositionScript");
   r.add<FinalPositionScript>("FinalPositionScript");
   r.add<StuntFinalPosition>("StuntFinalPosition");
