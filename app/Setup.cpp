@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/Platform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/GameKinds.h"
@@ -13,6 +14,7 @@ bool setUp(engine::World& world, const Options& opts) {
   const char* cfg = std::getenv("BUSGAME_CONFIG");
   engine::Config::instance().load(cfg && *cfg ? cfg : BUSGAME_SOURCE_DIR "/config/game.json");
   game::registerAllKinds();
+  world.own(engine::PhysicsWorld::attach(world));
   engine::Platform::parse(opts.platform, world.platform().platform);
   if (!opts.scenesDir.empty()) world.setScenesDir(opts.scenesDir);
   // Scenarios start from a fresh store in memory unless they name a file.

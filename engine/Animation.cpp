@@ -56,6 +56,12 @@ void Animation::Awake() {
   if (playAutomatically && !clip.empty()) PlayDefault();
 }
 
+void AnimationSlide::describe(Fields<AnimationSlide>& f) {
+  f.field("clip", &AnimationSlide::clip)
+      .field("anchoredPosition", &AnimationSlide::anchoredPosition)
+      .field("duration", &AnimationSlide::duration);
+}
+
 bool Animation::Play(const std::string& name) {
   if (std::find(clips.begin(), clips.end(), name) == clips.end() && name != clip) {
     Log::Warning("animation on " + gameObject().path() + " has no clip \"" + name + "\"");
@@ -63,7 +69,30 @@ bool Animation::Play(const std::string& name) {
   }
   playing = name;
   startedAt = world().time().time;
+  sliding_ = -1;
+  if (auto* rect = gameObject().GetComponent<RectTransform>())
+    for (std::size_t i = 0; i < slides.size(); ++i)
+      if (slides[i].clip == name) {
+        sliding_ = static_cast<int>(i);
+        slideFrom_ = rect->anchoredPosition;
+        slideElapsed_ = 0;
+        break;
+      }
   return true;
+}
+
+void Animation::Update() {
+  if (sliding_ < 0) return;
+  auto* rect = gameObject().GetComponent<RectTransform>();
+  if (rect == nullptr || static_cast<std::size_t>(sliding_) >= slides.size()) {
+    sliding_ = -1;
+    return;
+  }
+  const AnimationSlide& s = slides[static_cast<std::size_t>(sliding_)];
+  slideElapsed_ += time().deltaTime;
+  const float t = s.duration <= 0 ? 1.0f : math::clamp01(slideElapsed_ / s.duration);
+  rect->anchoredPosition = slideFrom_ + (s.anchoredPosition - slideFrom_) * math::smoothStep(0, 1, t);
+  if (t >= 1) sliding_ = -1;
 }
 
 void Animation::PlayDefault() {
@@ -72,6 +101,7 @@ void Animation::PlayDefault() {
 
 void Animation::describe(Kind<Animation>& k) {
   k.field("clips", &Animation::clips)
+      .field("slides", &Animation::slides)
       .field("clip", &Animation::clip)
       .field("playAutomatically", &Animation::playAutomatically)
       .state("playing", &Animation::playing)

@@ -40,9 +40,19 @@ class Animator : public Component {
   const AnimatorState* moving_ = nullptr;
 };
 
+// A legacy clip can slide its UI object: playing it moves the object's RectTransform to
+// `anchoredPosition` over `duration` seconds of game time, as an authored clip would.
+struct AnimationSlide {
+  std::string clip;
+  Vec2 anchoredPosition{0, 0};
+  float duration = 0.3f;
+  static void describe(Fields<AnimationSlide>& f);
+};
+
 class Animation : public Component {
  public:
   std::vector<std::string> clips;
+  std::vector<AnimationSlide> slides;
   std::string clip;  // the default clip
   bool playAutomatically = true;
   std::string playing;     // the clip last started
@@ -52,9 +62,18 @@ class Animation : public Component {
   // false (with a warning) when the clip is not one of `clips`.
   bool Play(const std::string& name);
   void PlayDefault();
-  void Stop() { playing.clear(); }
+  void Stop() {
+    playing.clear();
+    sliding_ = -1;
+  }
   bool isPlaying() const { return !playing.empty(); }
+  void Update() override;
   static void describe(Kind<Animation>& k);
+
+ private:
+  int sliding_ = -1;  // index into slides: the list may be replaced while a clip plays
+  Vec2 slideFrom_{0, 0};
+  float slideElapsed_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/Registry.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -85,7 +87,12 @@ std::string refPath(const SceneObject* obj) { return obj ? obj->path() : std::st
 OpArg opArgFromJson(const Json& j) {
   if (j.is_null()) return std::monostate{};
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer() || j.is_number_unsigned()) return j.get<int>();
+  if (j.is_number_integer() || j.is_number_unsigned()) {
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= std::uint64_t{INT_MAX}
+                                             : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
+    if (!fits) throw FieldError("an operation argument of " + j.dump() + " does not fit an int");
+    return j.get<int>();
+  }
   if (j.is_number()) return j.get<float>();
   if (j.is_string()) return j.get<std::string>();
   throw FieldError("an operation argument must be a number, a boolean, a string or absent");
@@ -114,8 +121,9 @@ bool Registry::call(Component& c, const std::string& op, const OpArg& arg) {
     case ArgType::None: a = std::monostate{}; break;
     case ArgType::Int:
       if (auto* f = std::get_if<float>(&arg)) {
-        ok = std::floor(*f) == *f;
-        a = static_cast<int>(*f);
+        // Whole numbers an int can hold only: anything else would arrive changed (or be undefined).
+        ok = std::floor(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f;
+        if (ok) a = static_cast<int>(*f);
       } else if (auto* b = std::get_if<bool>(&arg)) {
         a = *b ? 1 : 0;
       } else {

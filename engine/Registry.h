@@ -1,6 +1,7 @@
 #pragma once
 // The component registry: kinds, their fields and their named operations, and the
 // process-wide flags that scenarios can read and write.
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -393,6 +394,13 @@ class Registry {
   // Registers kind C, described by `static void describe(Kind<C>&)` when it has one.
   template <class C>
   void add(const std::string& name) {
+    // Each subsystem's list may name a kind another list already did; replacing its KindInfo
+    // would leave the live components of that kind pointing at freed memory.
+    if (const KindInfo* known = find(name)) {
+      assert(known == kindOf<C>() && "two kinds registered under one name");
+      (void)known;
+      return;
+    }
     auto info = std::make_unique<KindInfo>();
     info->name = name;
     info->create = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };

@@ -61,7 +61,8 @@ Camera* activeCamera(const World& world) {
     }
     // On equal depth the tagged main camera keeps its place; otherwise the later camera wins,
     // which is the one a game activates to switch views.
-    if (c->depth == best->depth && (c->gameObject().CompareTag("MainCamera") || !best->gameObject().CompareTag("MainCamera")))
+    if (c->depth == best->depth &&
+        (c->gameObject().CompareTag("MainCamera") || !best->gameObject().CompareTag("MainCamera")))
       best = c;
   }
   return best;

@@ -15,8 +15,11 @@ namespace {
   throw SceneError(file + ": at " + (where.empty() ? "/" : where) + ": " + what);
 }
 
-const char* kObjectKeys[] = {"name", "tag",  "active",   "layer",  "position", "rotation",
-                             "scale", "components", "children", "prefab", "overrides"};
+// Marks an object that expanding a prefab produced: its references name the prefab's objects.
+constexpr const char* kInstanceKey = "$prefab";
+
+const char* kObjectKeys[] = {"name",  "tag",        "active",   "layer",  "position",  "rotation",
+                             "scale", "components", "children", "prefab", "overrides", kInstanceKey};
 
 bool knownObjectKey(const std::string& k) {
   for (const char* o : kObjectKeys)
@@ -49,9 +52,11 @@ struct SceneLoader::Ctx : ReadContext {
   std::string file;
   std::vector<SceneObject*> roots;
   bool prefab = false;
-  std::string where;  // JSON path of the field being read
+  std::string where;                // JSON path of the field being read
+  SceneObject* instance = nullptr;  // root of the prefab instance being read, if any
   struct Deferred {
     std::string where;
+    SceneObject* instance;
     std::function<void()> fn;
   };
   std::vector<Deferred> deferred;
@@ -59,6 +64,12 @@ struct SceneLoader::Ctx : ReadContext {
 
   SceneObject* resolveObject(const std::string& full) override {
     std::string path = full.substr(0, full.rfind(':') == std::string::npos ? full.size() : full.rfind(':'));
+    // A prefab names its own objects from its root, so that it means the same wherever it is
+    // placed; a path it does not hold is the scene's.
+    if (instance) {
+      if (path.empty() || path == ".") return instance;
+      if (Transform* t = instance->transform().find(path)) return &t->gameObject();
+    }
     if (prefab) {
       if (roots.empty()) return nullptr;
       if (path.empty() || path == ".") return roots[0];
@@ -75,14 +86,17 @@ struct SceneLoader::Ctx : ReadContext {
     }
     return nullptr;
   }
-  void defer(std::function<void()> fn) override { deferred.push_back({where, std::move(fn)}); }
+  void defer(std::function<void()> fn) override { deferred.push_back({where, instance, std::move(fn)}); }
 };
 
 Json SceneLoader::readFile(const std::string& path) const {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw SceneError(path + ": cannot be read");
+  // Parsing from memory is several times faster than from the stream, a character at a time.
+  std::ostringstream text;
+  text << in.rdbuf();
   try {
-    return Json::parse(in);
+    return Json::parse(text.view());
   } catch (const Json::parse_error& e) {
     throw SceneError(path + ": not valid JSON: " + e.what());
   }
@@ -98,21 +112,25 @@ std::string SceneLoader::insideScenes(const std::string& rel) const {
   return full.string();
 }
 
-Json SceneLoader::expandPrefabs(const Json& obj, const std::string& file, const std::string& where, int depth) const {
+void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth) const {
   if (!obj.is_object()) fail(file, where, "expected an object, found " + jsonTypeName(obj));
   if (depth > 16) fail(file, where, "prefabs nest too deeply (a prefab that includes itself?)");
-  Json out = obj;
   if (obj.contains("prefab")) {
     if (!obj["prefab"].is_string()) fail(file, where + "/prefab", "expected a prefab path");
     const std::string rel = obj["prefab"].get<std::string>();
-    std::string full;
+    Json base;
     try {
-      full = insideScenes(rel);
+      base = readFile(insideScenes(rel));
     } catch (const SceneError& e) {
       fail(file, where + "/prefab", e.what());
     }
-    Json base = readFile(full);
-    base = expandPrefabs(base, rel, "", depth + 1);
+    try {
+      expandPrefabs(base, rel, "", depth + 1);
+    } catch (const SceneError& e) {
+      // The scene's own place is named once; a fault deeper down names the prefab it is in.
+      if (depth > 0) throw;
+      fail(file, where + "/prefab", e.what());
+    }
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       const std::string& k = it.key();
       if (k == "prefab" || k == "overrides") continue;
@@ -158,14 +176,15 @@ Json SceneLoader::expandPrefabs(const Json& obj, const std::string& file, const 
         (*comp)[key.substr(dot + 1)] = it.value();
       }
     }
-    out = std::move(base);
+    base[kInstanceKey] = rel;
+    obj = std::move(base);
   }
-  if (out.contains("children")) {
-    if (!out["children"].is_array()) fail(file, where + "/children", "expected an array of objects");
-    for (std::size_t i = 0; i < out["children"].size(); ++i)
-      out["children"][i] = expandPrefabs(out["children"][i], file, where + "/children/" + std::to_string(i), depth);
+  if (obj.contains("children")) {
+    Json& kids = obj["children"];
+    if (!kids.is_array()) fail(file, where + "/children", "expected an array of objects");
+    for (std::size_t i = 0; i < kids.size(); ++i)
+      expandPrefabs(kids[i], file, where + "/children/" + std::to_string(i), depth);
   }
-  return out;
 }
 
 SceneObject* SceneLoader::build(const Json& obj, Transform* parent, Ctx& ctx, const std::string& where) {
@@ -174,6 +193,8 @@ SceneObject* SceneLoader::build(const Json& obj, Transform* parent, Ctx& ctx, co
     if (!knownObjectKey(it.key())) fail(file, where + "/" + it.key(), "unknown object key");
   if (!obj.contains("name") || !obj["name"].is_string()) fail(file, where + "/name", "expected the object's name");
   SceneObject& o = world_.makeDetached(obj["name"].get<std::string>());
+  SceneObject* const outerInstance = ctx.instance;
+  if (obj.contains(kInstanceKey)) ctx.instance = &o;
   if (parent) {
     o.transform().setParent(parent, false);
   } else {
@@ -241,30 +262,32 @@ SceneObject* SceneLoader::build(const Json& obj, Transform* parent, Ctx& ctx, co
     for (std::size_t i = 0; i < kids.size(); ++i)
       build(kids[i], &o.transform(), ctx, where + "/children/" + std::to_string(i));
   }
+  ctx.instance = outerInstance;
   return &o;
 }
 
-std::vector<SceneObject*> SceneLoader::buildAll(const Json& doc, const std::string& file, bool prefab) {
+std::vector<SceneObject*> SceneLoader::buildAll(Json doc, const std::string& file, bool prefab) {
   Ctx ctx;
   ctx.file = file;
   ctx.prefab = prefab;
   ctx.world = &world_;
   try {
     if (prefab) {
-      const Json expanded = expandPrefabs(doc, file, "", 0);
-      build(expanded, nullptr, ctx, "");
+      expandPrefabs(doc, file, "", 0);
+      build(doc, nullptr, ctx, "");
     } else {
       if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         fail(file, "", "expected {\"objects\": [...]}");
-      const Json& objs = doc["objects"];
+      Json& objs = doc["objects"];
       for (std::size_t i = 0; i < objs.size(); ++i) {
         const std::string w = "/objects/" + std::to_string(i);
-        const Json expanded = expandPrefabs(objs[i], file, w, 0);
-        build(expanded, nullptr, ctx, w);
+        expandPrefabs(objs[i], file, w, 0);
+        build(objs[i], nullptr, ctx, w);
       }
     }
     for (auto& d : ctx.deferred) {
       try {
+        ctx.instance = d.instance;
         d.fn();
       } catch (const FieldError& e) {
         fail(file, d.where, e.what());
@@ -289,7 +312,7 @@ std::vector<SceneObject*> SceneLoader::loadSceneText(const std::string& text, co
   } catch (const Json::parse_error& e) {
     throw SceneError(file + ": not valid JSON: " + e.what());
   }
-  return buildAll(doc, file, false);
+  return buildAll(std::move(doc), file, false);
 }
 
 SceneObject* SceneLoader::loadPrefab(const std::string& relativePath) {

@@ -31,9 +31,10 @@ class SceneLoader {
  private:
   struct Ctx;
   Json readFile(const std::string& path) const;
-  Json expandPrefabs(const Json& obj, const std::string& file, const std::string& where, int depth) const;
+  // Replaces each prefab reference below `obj` by the prefab's objects, in place.
+  void expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth) const;
   SceneObject* build(const Json& obj, Transform* parent, Ctx& ctx, const std::string& where);
-  std::vector<SceneObject*> buildAll(const Json& doc, const std::string& file, bool prefab);
+  std::vector<SceneObject*> buildAll(Json doc, const std::string& file, bool prefab);
 
   World& world_;
 };

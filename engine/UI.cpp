@@ -129,12 +129,10 @@ void EventTrigger::describe(Kind<EventTrigger>& k) {
 
 namespace ui {
 namespace {
-template <class T, class Pred>
-T* firstUp(SceneObject* o, Pred has) {
-  for (; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
-    T* t = o->GetComponent<T>();
-    if (t && t->isActiveAndEnabled() && has(*t)) return t;
-  }
+template <class T>
+T* handlerOn(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (auto* t = dynamic_cast<T*>(c.get()); t && t->isActiveAndEnabled()) return t;
   return nullptr;
 }
 void runAll(const std::vector<UIBinding>& list) {
@@ -147,32 +145,38 @@ void runAll(const std::vector<UIBinding>& list) {
 void dispatchPointer(World& world, const PointerEvent& e) {
   SceneObject* target = e.target.get();
   if (target == nullptr || !target->activeInHierarchy()) return;
+  if (e.type == PointerEvent::Down) world.currentSelected.reset(target);
+  // The event belongs to the first object up from the target that handles its type, as in a
+  // UI event system: a button that is not interactable, or a trigger with nothing bound for
+  // this event, still keeps it from the controls behind. Buttons take no drags.
+  Button* b = nullptr;
+  EventTrigger* t = nullptr;
+  for (SceneObject* o = target; o && !b && !t;
+       o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
+    if (e.type != PointerEvent::Drag) b = handlerOn<Button>(*o);
+    t = handlerOn<EventTrigger>(*o);
+  }
   switch (e.type) {
-    case PointerEvent::Down: {
-      world.currentSelected.reset(target);
-      if (auto* b = firstUp<Button>(target, [](Button& x) { return x.interactable; })) b->pressed = true;
-      if (auto* t = firstUp<EventTrigger>(target, [](EventTrigger& x) { return !x.pointerDown.empty() || !x.pointerUp.empty(); })) {
+    case PointerEvent::Down:
+      if (b && b->interactable) b->pressed = true;
+      if (t) {
         t->held = true;
         runAll(t->pointerDown);
       }
       break;
-    }
     case PointerEvent::Drag:
-      if (auto* t = firstUp<EventTrigger>(target, [](EventTrigger& x) { return !x.drag.empty(); })) runAll(t->drag);
+      if (t) runAll(t->drag);
       break;
     case PointerEvent::Up:
-      if (auto* b = firstUp<Button>(target, [](Button&) { return true; })) b->pressed = false;
-      if (auto* t = firstUp<EventTrigger>(target, [](EventTrigger& x) { return !x.pointerDown.empty() || !x.pointerUp.empty(); })) {
+      if (b) b->pressed = false;
+      if (t) {
         t->held = false;
         runAll(t->pointerUp);
       }
       break;
     case PointerEvent::Click:
-      if (auto* b = firstUp<Button>(target, [](Button& x) { return x.interactable; })) {
-        runAll(b->onClick);
-      } else if (auto* t = firstUp<EventTrigger>(target, [](EventTrigger& x) { return !x.pointerClick.empty(); })) {
-        runAll(t->pointerClick);
-      }
+      if (b && b->interactable) runAll(b->onClick);
+      if (t) runAll(t->pointerClick);
       break;
   }
 }

@@ -143,10 +143,10 @@ bool parseAlignment(const std::string& name, TextAlign& out) {
     TextAlign align;
   };
   static const Named kNames[] = {
-      {"left", {0, 0.5f}},          {"center", {0.5f, 0.5f}},      {"centre", {0.5f, 0.5f}},
-      {"right", {1, 0.5f}},         {"upperleft", {0, 0}},         {"uppercenter", {0.5f, 0}},
-      {"upperright", {1, 0}},       {"middleleft", {0, 0.5f}},     {"middlecenter", {0.5f, 0.5f}},
-      {"middleright", {1, 0.5f}},   {"lowerleft", {0, 1}},         {"lowercenter", {0.5f, 1}},
+      {"left", {0, 0.5f}},        {"center", {0.5f, 0.5f}},  {"centre", {0.5f, 0.5f}},
+      {"right", {1, 0.5f}},       {"upperleft", {0, 0}},     {"uppercenter", {0.5f, 0}},
+      {"upperright", {1, 0}},     {"middleleft", {0, 0.5f}}, {"middlecenter", {0.5f, 0.5f}},
+      {"middleright", {1, 0.5f}}, {"lowerleft", {0, 1}},     {"lowercenter", {0.5f, 1}},
       {"lowerright", {1, 1}},
   };
   for (const auto& e : kNames)

@@ -24,6 +24,7 @@ World::World() {
 }
 
 World::~World() {
+  while (!ownedSubsystems_.empty()) ownedSubsystems_.pop_back();
   // Tear down without running game callbacks: the process or test is ending.
   for (auto& slot : routines_)
     if (slot.h) slot.h.destroy();
@@ -49,6 +50,11 @@ void World::setStore(std::unique_ptr<SettingsStore> store) {
 AudioBackend& World::audio() { return *audio_; }
 void World::setAudio(std::unique_ptr<AudioBackend> audio) { audio_ = std::move(audio); }
 void World::removeSubsystem(Subsystem* s) { std::erase(subsystems_, s); }
+
+Subsystem& World::own(std::unique_ptr<Subsystem> s) {
+  ownedSubsystems_.push_back(std::move(s));
+  return *ownedSubsystems_.back();
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -150,16 +156,23 @@ void World::propagateActive(SceneObject& obj, bool parentActive) {
   const bool now = parentActive && obj.activeSelf_ && !obj.destroyed_;
   if (now == obj.activeInHierarchy_) return;
   obj.activeInHierarchy_ = now;
-  // Components may add components or change activity; walk by index.
+  // Components may add components or change activity; walk by index. A step that switched
+  // this object back (a panel that hides itself in OnEnable) has already brought the rest of
+  // it in line, and this pass must not carry on with its stale view.
   for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+    if (obj.activeInHierarchy_ != now) return;
     Component& c = *obj.components_[i];
     if (now) awaken(c);
     if (!now) stopRoutines(c);
     refreshLive(c);
   }
+  if (obj.activeInHierarchy_ != now) return;
   announce(obj, now);
   const auto kids = obj.transform().children();
-  for (Transform* ch : kids) propagateActive(ch->gameObject(), now);
+  for (Transform* ch : kids) {
+    if (obj.activeInHierarchy_ != now) return;
+    propagateActive(ch->gameObject(), now);
+  }
 }
 
 void World::setEnabled(Component& c, bool on) {
@@ -470,16 +483,19 @@ void World::adopt(const std::vector<SceneObject*>& roots) {
     Transform* p = r->transform().parent();
     mark(*r, p ? p->gameObject().activeInHierarchy_ : true);
   }
+  // A set-up step can switch its own object off; what is left of it then waits for the next activation.
   std::function<void(SceneObject&)> wake = [&](SceneObject& o) {
-    if (!o.activeInHierarchy_ || o.destroyed_) return;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    auto on = [&o] { return o.activeInHierarchy_ && !o.destroyed_; };
+    for (std::size_t i = 0; i < o.components_.size() && on(); ++i) {
       Component& c = *o.components_[i];
       awaken(c);
       refreshLive(c);
     }
+    if (!on()) return;
     announce(o, true);
     const auto kids = o.transform().children();
-    for (Transform* ch : kids) wake(ch->gameObject());
+    for (Transform* ch : kids)
+      if (on()) wake(ch->gameObject());
   };
   for (SceneObject* r : roots) wake(*r);
 }
@@ -506,6 +522,10 @@ SceneObject* World::Instantiate(const std::string& assetName, Transform* parent)
 // ---------------------------------------------------------------- the frame
 
 void World::frame(double realDt) {
+  if (suspended) {
+    frameSuspended(realDt);
+    return;
+  }
   time_.unscaledDeltaTime = static_cast<float>(realDt);
   const double scaled = std::min<double>(realDt, time_.maximumDeltaTime) * time_.timeScale;
   time_.deltaTime = static_cast<float>(scaled);
@@ -538,6 +558,16 @@ void World::frame(double realDt) {
   dispatch(guiList_, &Component::OnGUI, "OnGUI");
   guiClicks_.clear();
   endOfFrame();
+}
+
+void World::frameSuspended(double realDt) {
+  time_.unscaledDeltaTime = static_cast<float>(realDt);
+  time_.unscaledTime += realDt;
+  time_.realtimeSinceStartup += realDt;
+  pointerQueue_.clear();
+  guiClicks_.clear();
+  if (whileSuspended) guard(nullptr, "whileSuspended", [&] { whileSuspended(realDt); });
+  input_.endFrame();
 }
 
 void World::runStart(Component& c) {
@@ -646,11 +676,18 @@ bool World::isInvoking(const Component& c, const std::string& op) const {
 void World::runDelayedCalls() {
   static thread_local std::vector<Invoke> again;
   again.clear();
+  // A call made by a call of this pass waits for the next frame: one that schedules itself
+  // with no delay would otherwise run forever inside this one.
+  const std::uint64_t madeBefore = invokeSeq_;
   while (!invokes_.empty() && invokes_.front().due <= time_.time + 1e-9) {
     std::pop_heap(invokes_.begin(), invokes_.end(), InvokeLater{});
     Invoke inv = std::move(invokes_.back());
     invokes_.pop_back();
     if (!*inv.alive) continue;
+    if (inv.seq >= madeBefore) {
+      again.push_back(std::move(inv));
+      continue;
+    }
     firing_ = &inv;
     firingCancelled_ = false;
     const OpInfo* info = inv.c->kind_->op(*inv.op);

@@ -63,6 +63,9 @@ class World {
   void setAudio(std::unique_ptr<AudioBackend> audio);
   void addSubsystem(Subsystem* s) { subsystems_.push_back(s); }
   void removeSubsystem(Subsystem* s);
+  // Keeps a subsystem alive as long as the world; it goes first when the world ends, while
+  // every object still exists, so that it can unhook itself.
+  Subsystem& own(std::unique_ptr<Subsystem> s);
   const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
 
   // ---- objects ----
@@ -131,6 +134,10 @@ class World {
   bool quitRequested() const { return platform_.quitRequested(); }
   void appPause(bool paused);
   void appQuit();
+  // A phone suspends the game while another screen covers it (a full-screen ad): a frame then
+  // only lets real time pass and runs `whileSuspended`; input made meanwhile is dropped.
+  bool suspended = false;
+  std::function<void(double realDt)> whileSuspended;
 
   // ---- delayed calls ----
   bool invoke(Component& c, const std::string& op, float delay, float rate, bool repeating);
@@ -212,6 +219,7 @@ class World {
   void resumeRoutines();
   void runPointerEvents();
   void endOfFrame();
+  void frameSuspended(double realDt);
   void destroyNow(SceneObject& obj);
   void destroyComponentNow(Component& c);
   void compact();
@@ -224,6 +232,7 @@ class World {
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<AudioBackend> audio_;
   std::vector<Subsystem*> subsystems_;
+  std::vector<std::unique_ptr<Subsystem>> ownedSubsystems_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> all_;

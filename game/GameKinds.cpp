@@ -1,6 +1,8 @@
 #include "game/GameKinds.h"
 
 #include "engine/EngineKinds.h"
+#include "engine/RenderKinds.h"
+#include "engine/physics/PhysicsKinds.h"
 #include "engine/Registry.h"
 #include "game/progress/ProgressKinds.h"
 #include "game/menus/MenuKinds.h"
@@ -20,6 +22,8 @@ void registerAllKinds() {
   done = true;
   engine::Registry& r = engine::Registry::instance();
   engine::registerEngineKinds();
+  engine::registerRenderKinds();
+  engine::registerPhysicsKinds();
   kit::registerKitKinds();
   sdk::registerSdkKinds();
   registerProgressKinds(r);

@@ -1,23 +1,226 @@
 #include "kit/VehicleController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/glm.hpp>
+#include <sstream>
 
+#include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace kit {
 
+namespace {
+
+constexpr float kGravity = 9.81f;
+// Below this a reversed pedal changes direction instead of braking (m/s).
+constexpr float kDirectionChangeSpeed = 1.0f;
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+std::string number(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+float clampInput(float v, float lo, float hi) { return std::clamp(finiteOr(v, 0), lo, hi); }
+
+// Full force up to 85 % of the top speed, none at it.
+float forceFade(float speed, float top) {
+  if (!(top > 0)) return 0;
+  return std::clamp((top - speed) / (0.15f * top), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void VehicleWheel::describe(engine::Fields<VehicleWheel>& f) {
+  f.field("position", &VehicleWheel::position)
+      .field("radius", &VehicleWheel::radius)
+      .field("steer", &VehicleWheel::steer)
+      .field("drive", &VehicleWheel::drive);
+}
+
+std::vector<VehicleWheel> VehicleController::defaultWheels() {
+  // A 12 m bus: 6 m wheelbase, 2.7 m front overhang, twin rear tyres.
+  return {
+      {{-1.05f, 0.6f, 3.3f}, 0.5f, true, false}, {{1.05f, 0.6f, 3.3f}, 0.5f, true, false},
+      {{-1.2f, 0.6f, -2.7f}, 0.5f, false, true}, {{-0.85f, 0.6f, -2.7f}, 0.5f, false, true},
+      {{0.85f, 0.6f, -2.7f}, 0.5f, false, true}, {{1.2f, 0.6f, -2.7f}, 0.5f, false, true},
+  };
+}
+
+engine::Rigidbody* VehicleController::body() {
+  if (!body_) body_ = gameObject().GetComponent<engine::Rigidbody>();
+  return body_.get();
+}
+
+void VehicleController::Awake() {
+  if (engine::Registry::instance().kindOf<engine::Rigidbody>() == nullptr) {
+    complain("the physics kinds are not registered (engine::registerPhysicsKinds), so the bus cannot drive");
+    return;
+  }
+  engine::Rigidbody* rb = body();
+  if (rb == nullptr) {
+    rb = &gameObject().AddComponent<engine::Rigidbody>();
+    body_ = rb;
+  }
+  if (gameObject().GetComponentsInChildren<engine::Collider>(true).empty()) {
+    auto& box = gameObject().AddComponent<engine::BoxCollider>();
+    box.center = bodyCenter;
+    box.size = bodySize;
+  }
+  applyTuning(*rb);
+}
+
+void VehicleController::complain(const std::string& what) {
+  if (what == complaint_) return;
+  complaint_ = what;
+  if (what.empty()) return;
+  const std::string& scene = world().sceneName();
+  engine::Log::Error("scene " + (scene.empty() ? std::string("(none)") : scene) + ", object " + gameObject().path() +
+                     ", VehicleController: " + what);
+}
+
+void VehicleController::applyTuning(engine::Rigidbody& rb) {
+  // Bad tuning from a scene is reported once and replaced, so the bus still drives.
+  std::string problem;
+  auto note = [&](const std::string& what) {
+    if (problem.empty()) problem = what;
+  };
+  float m = mass;
+  if (!(std::isfinite(m) && m > 0)) {
+    note("mass must be positive, found " + number(mass) + "; 11000 is used");
+    m = 11000;
+  }
+  rb.mass = m;
+  rb.angularDrag = std::max(0.0f, finiteOr(angularDrag, 0));
+  rb.centerOfMass = std::isfinite(centerOfMass.x + centerOfMass.y + centerOfMass.z) ? centerOfMass : engine::Vec3(0);
+
+  const engine::SuspensionSetup fallback;
+  engine::SuspensionSetup s = suspension;
+  auto check = [&](float& v, float def, bool allowZero, const char* name) {
+    if (std::isfinite(v) && (v > 0 || (allowZero && v == 0))) return;
+    note(std::string("suspension.") + name + (allowZero ? " must be zero or more" : " must be positive") + ", found " +
+         number(v) + "; " + number(def) + " is used");
+    v = def;
+  };
+  check(s.restLength, fallback.restLength, false, "restLength");
+  check(s.maxTravel, fallback.maxTravel, true, "maxTravel");
+  check(s.stiffness, fallback.stiffness, false, "stiffness");
+  check(s.damping, fallback.damping, true, "damping");
+  check(s.friction, fallback.friction, true, "friction");
+  check(s.rollInfluence, fallback.rollInfluence, true, "rollInfluence");
+
+  std::vector<engine::WheelSetup> setups;
+  simWheel_.assign(wheels.size(), wheels.size());
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    const VehicleWheel& w = wheels[i];
+    const engine::Vec3& p = w.position;
+    if (!(std::isfinite(w.radius) && w.radius > 0) || !std::isfinite(p.x + p.y + p.z)) {
+      note("wheels[" + std::to_string(i) + "] needs a finite position and a positive radius; the wheel is left out");
+      continue;
+    }
+    simWheel_[i] = setups.size();
+    setups.push_back({w.position, w.radius});
+  }
+  complain(problem);
+  sim_.configure(rb, setups, s);
+}
+
 void VehicleController::FixedUpdate() {
-  speed_ = glm::dot(velocity_, transform().forward());
+  engine::Rigidbody* rb = body();
+  speed_ = rb ? glm::dot(rb->velocity, transform().forward()) : 0.0f;
   if (processInput) store().SetFloat("BusSpeed", speed_);
+  if (rb == nullptr) {
+    complain("there is no Rigidbody on the bus, so it cannot drive");
+    return;
+  }
+  applyTuning(*rb);
+
+  const float throttle = processInput ? clampInput(throttleInput, -1, 1) : 0;
+  const float steer = processInput ? clampInput(steerInput, -1, 1) : 0;
+  const float brakePedal = processInput ? clampInput(brakeInput, 0, 1) : 1;
+  const float handbrake = processInput ? clampInput(handbrakeInput, 0, 1) : 0;
+  const float driveForce = std::max(0.0f, finiteOr(maxDriveForce, 0));
+  const float brakeForce = std::max(0.0f, finiteOr(maxBrakeForce, 0));
+
+  // A pedal against the direction of travel brakes until the bus has all but stopped.
+  float drive = 0;
+  float brake = brakePedal * brakeForce;
+  if (throttle > 0) {
+    if (speed_ < -kDirectionChangeSpeed)
+      brake = std::max(brake, throttle * brakeForce);
+    else
+      drive = throttle * driveForce * forceFade(speed_, maxSpeedForward / 3.6f);
+  } else if (throttle < 0) {
+    if (speed_ > kDirectionChangeSpeed)
+      brake = std::max(brake, -throttle * brakeForce);
+    else
+      drive = throttle * driveForce * forceFade(-speed_, maxSpeedReverse / 3.6f);
+  }
+  if (brake > 0) drive = 0;
+
+  // Steering: the sharpest turn the speed allows, then each steered wheel on its own circle
+  // round a centre in line with the rear axle.
+  float rearZ = 0, frontZ = 0;
+  int rearCount = 0, frontCount = 0;
+  for (const VehicleWheel& w : wheels) {
+    if (w.steer) {
+      frontZ += w.position.z;
+      ++frontCount;
+    } else {
+      rearZ += w.position.z;
+      ++rearCount;
+    }
+  }
+  rearZ = rearCount ? rearZ / static_cast<float>(rearCount) : 0;
+  const float wheelbase = frontCount ? frontZ / static_cast<float>(frontCount) - rearZ : 0;
+  float limit = std::clamp(finiteOr(maxSteerAngle, 0), 0.0f, 80.0f);
+  const float v2 = speed_ * speed_;
+  if (maxLateralAcceleration > 0 && wheelbase > 0 && v2 > 0.01f)
+    limit = std::min(limit, std::atan(wheelbase * maxLateralAcceleration / v2) * engine::math::kRad2Deg);
+  steerAngle_ = steer * limit;
+  const float tanMean = std::tan(steerAngle_ * engine::math::kDeg2Rad);
+  const float turnRadius = std::fabs(tanMean) > 1e-5f ? wheelbase / tanMean : 0;  // signed, + to the right
+
+  const float rolling = std::max(0.0f, finiteOr(rollingResistance, 0)) * rb->mass * kGravity /
+                        static_cast<float>(std::max<std::size_t>(wheels.size(), 1));
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    const VehicleWheel& w = wheels[i];
+    float angle = 0;
+    if (w.steer && turnRadius != 0) angle = std::atan((w.position.z - rearZ) / (turnRadius - w.position.x));
+    float wheelBrake = std::max(brake, rolling);
+    if (!w.steer) wheelBrake = std::max(wheelBrake, handbrake * brakeForce);
+    const float wheelDrive = w.drive && brake <= 0 && handbrake <= 0 ? drive : 0;
+    if (simWheel_[i] < sim_.wheelCount())
+      sim_.setWheel(simWheel_[i], angle, wheelDrive, wheelDrive != 0 ? 0 : wheelBrake);
+  }
+
+  const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
+  rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
 }
 
 void VehicleController::ResetVehicle() {
   // Upright where it stands, heading kept, lifted clear of whatever it lies on.
-  const engine::Vec3 e = transform().eulerAngles();
-  transform().setEulerAngles({0, e.y, 0});
-  transform().setPosition(transform().position() + engine::Vec3(0, 1.6f, 0));
-  velocity_ = {0, 0, 0};
+  engine::Transform& t = transform();
+  const engine::Vec3 f = t.forward();
+  engine::Vec3 flat(f.x, 0, f.z);
+  if (glm::length(flat) < 0.1f) {
+    // Standing on its nose or its tail: the roof points the way it was heading.
+    const engine::Vec3 up = f.y < 0 ? t.up() : -t.up();
+    flat = engine::Vec3(up.x, 0, up.z);
+  }
+  const float yaw = glm::length(flat) > 1e-6f ? std::atan2(flat.x, flat.z) * engine::math::kRad2Deg : 0.0f;
+  t.setEulerAngles({0, yaw, 0});
+  t.setPosition(t.position() + engine::Vec3(0, 1.6f, 0));
+  if (engine::Rigidbody* rb = body()) {
+    rb->velocity = {0, 0, 0};
+    rb->angularVelocity = {0, 0, 0};
+  }
+  sim_.resetSuspension();
   speed_ = 0;
 }
 
@@ -27,12 +230,23 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("maxBrakeForce", &VehicleController::maxBrakeForce)
       .field("angularDrag", &VehicleController::angularDrag)
       .field("mass", &VehicleController::mass)
+      .field("maxSpeedReverse", &VehicleController::maxSpeedReverse)
+      .field("maxSteerAngle", &VehicleController::maxSteerAngle)
+      .field("maxLateralAcceleration", &VehicleController::maxLateralAcceleration)
+      .field("centerOfMass", &VehicleController::centerOfMass)
+      .field("aeroDrag", &VehicleController::aeroDrag)
+      .field("rollingResistance", &VehicleController::rollingResistance)
+      .field("suspension", &VehicleController::suspension)
+      .field("wheels", &VehicleController::wheels)
+      .field("bodyCenter", &VehicleController::bodyCenter)
+      .field("bodySize", &VehicleController::bodySize)
       .field("processInput", &VehicleController::processInput)
       .state("steerInput", &VehicleController::steerInput)
       .state("throttleInput", &VehicleController::throttleInput)
       .state("brakeInput", &VehicleController::brakeInput)
       .state("handbrakeInput", &VehicleController::handbrakeInput)
       .state("speed", &VehicleController::speed_)
+      .state("steerAngle", &VehicleController::steerAngle_)
       .op("ResetVehicle", &VehicleController::ResetVehicle);
 }
 

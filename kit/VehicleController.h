@@ -2,37 +2,85 @@
 // The vehicle physics component on every bus. The game writes its inputs, reads its
 // speed and retunes it for the arcade tracks; the driven bus publishes its forward speed
 // under "BusSpeed" at the start of every physics step.
+//
+// The bus rides on ray-cast wheels under its Rigidbody (one is added when the object has
+// none, and a body box when it has no collider). Its mass, centre of mass and angular drag
+// live here and are written into the Rigidbody every physics step, so that the arcade
+// tuning reaches the body. The object's origin is on the ground, under the middle of the bus.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Registry.h"
+#include "engine/physics/RaycastVehicle.h"
+
+namespace engine {
+class Rigidbody;
+}
 
 namespace kit {
+
+struct VehicleWheel {
+  // Wheel centre with the suspension hanging free, in the bus's space.
+  engine::Vec3 position{0, 0.6f, 0};
+  float radius = 0.5f;
+  bool steer = false;
+  bool drive = false;
+  static void describe(engine::Fields<VehicleWheel>& f);
+};
 
 class VehicleController : public engine::Component {
  public:
   // Inputs, sampled on the physics step.
-  float steerInput = 0;      // -1..1
-  float throttleInput = 0;   // -1..1
+  float steerInput = 0;      // -1..1, positive turns right
+  float throttleInput = 0;   // -1..1; negative brakes while rolling forward, then reverses
   float brakeInput = 0;      // 0..1
-  float handbrakeInput = 0;  // 0..1
+  float handbrakeInput = 0;  // 0..1, the wheels that do not steer
 
   // Tuning.
-  float maxSpeedForward = 90;  // km/h
-  float maxDriveForce = 9000;  // N
-  float maxBrakeForce = 25000; // N
-  float angularDrag = 0.05f;   // of the bus's rigid body
-  float mass = 11000;
+  float maxSpeedForward = 90;   // km/h
+  float maxDriveForce = 4500;   // N at the road, each driven wheel
+  float maxBrakeForce = 12500;  // N at the road, each wheel
+  float angularDrag = 0.05f;    // of the bus's rigid body
+  float mass = 11000;           // kg, of the bus's rigid body
 
-  // Only the bus that is driven publishes "BusSpeed"; the roster switches the others off.
+  float maxSpeedReverse = 20;  // km/h
+  float maxSteerAngle = 31;    // degrees, at walking pace
+  // Steering closes with speed so that a turn asks no more sideways grip than this (m/s²).
+  float maxLateralAcceleration = 5;
+  engine::Vec3 centerOfMass{0, 0.75f, -0.2f};
+  float aeroDrag = 3;                // N per (m/s)²
+  float rollingResistance = 0.012f;  // of the weight
+  engine::SuspensionSetup suspension;
+  // The rear axle runs on twin tyres, modelled as two wheels a side.
+  std::vector<VehicleWheel> wheels = defaultWheels();
+  // The body box added when the bus has no collider of its own.
+  engine::Vec3 bodyCenter{0, 2.0f, 0};
+  engine::Vec3 bodySize{2.5f, 2.2f, 12};
+
+  // Only the bus that is driven publishes "BusSpeed"; the roster switches the others off,
+  // and a bus that is switched off ignores its inputs and stands on its brakes.
   bool processInput = true;
 
+  // Signed forward speed (m/s) as of the start of the last physics step.
   float speed() const { return speed_; }
   void ResetVehicle();
+  void Awake() override;
   void FixedUpdate() override;
+  const engine::RaycastVehicle& wheelSimulation() const { return sim_; }
+  static std::vector<VehicleWheel> defaultWheels();
   static void describe(engine::Kind<VehicleController>& k);
 
  private:
+  engine::Rigidbody* body();
+  void applyTuning(engine::Rigidbody& rb);
+  void complain(const std::string& what);
+
   float speed_ = 0;
-  engine::Vec3 velocity_{0, 0, 0};
+  float steerAngle_ = 0;  // degrees, as applied on the last step
+  engine::Ref<engine::Rigidbody> body_;
+  engine::RaycastVehicle sim_;
+  std::vector<std::size_t> simWheel_;  // entry i: wheel i's index in sim_, or past its end when left out
+  std::string complaint_;
 };
 
 }  // namespace kit

@@ -17,9 +17,7 @@ class Builder {
  public:
   explicit Builder(MeshData& out) : out_(out) {}
 
-  void beginPart(Color c) {
-    out_.parts.push_back({static_cast<std::uint32_t>(out_.indices.size()), 0, c});
-  }
+  void beginPart(Color c) { out_.parts.push_back({static_cast<std::uint32_t>(out_.indices.size()), 0, c}); }
   void endPart() {
     MeshPart& p = out_.parts.back();
     p.count = static_cast<std::uint32_t>(out_.indices.size()) - p.first;
@@ -33,7 +31,9 @@ class Builder {
     c = Vec3(m_ * engine::Vec4(c, 1));
     const Vec3 n = glm::cross(b - a, c - a);
     const float len = glm::length(n);
-    if (len < 1e-9f) return;  // the collapsed corners of a pole
+    // The collapsed corners at a pole: relative to the edges, so that a sliver left by
+    // rounding cannot come through with a normal pointing anywhere.
+    if (len <= 1e-4f * glm::length(b - a) * glm::length(c - a)) return;
     const Vec3 unit = n / len;
     const auto base = static_cast<std::uint32_t>(out_.vertices.size());
     out_.vertices.push_back({a, unit});
@@ -41,9 +41,28 @@ class Builder {
     out_.vertices.push_back({c, unit});
     out_.indices.insert(out_.indices.end(), {base, base + 1, base + 2});
   }
+  // Four shared corners where the quad is flat and whole: a software vertex stage shades
+  // every vertex, so this saves a third of the work over two separate triangles.
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    tri(a, b, c);
-    tri(a, c, d);
+    const Vec3 wa = Vec3(m_ * engine::Vec4(a, 1));
+    const Vec3 wb = Vec3(m_ * engine::Vec4(b, 1));
+    const Vec3 wc = Vec3(m_ * engine::Vec4(c, 1));
+    const Vec3 wd = Vec3(m_ * engine::Vec4(d, 1));
+    const Vec3 n1 = glm::cross(wb - wa, wc - wa);
+    const Vec3 n2 = glm::cross(wc - wa, wd - wa);
+    const float l1 = glm::length(n1);
+    const float l2 = glm::length(n2);
+    const bool whole = l1 > 1e-4f * glm::length(wb - wa) * glm::length(wc - wa) &&
+                       l2 > 1e-4f * glm::length(wc - wa) * glm::length(wd - wa);
+    if (!whole || glm::dot(n1 / l1, n2 / l2) < 0.9999f) {
+      tri(a, b, c);
+      tri(a, c, d);
+      return;
+    }
+    const Vec3 unit = n1 / l1;
+    const auto base = static_cast<std::uint32_t>(out_.vertices.size());
+    for (const Vec3& p : {wa, wb, wc, wd}) out_.vertices.push_back({p, unit});
+    out_.indices.insert(out_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
 
   // A unit cube centred on the origin.
@@ -64,7 +83,7 @@ class Builder {
   }
 
   // Radius 0.5 around the Y axis, from y = -1 to 1.
-  void cylinder(int segments = 20) {
+  void cylinder(int segments = 16) {
     const float r = 0.5f;
     for (int i = 0; i < segments; ++i) {
       const float t0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
@@ -85,8 +104,9 @@ class Builder {
     auto at = [&](std::size_t ring, int seg) {
       const float lat = latOffset[ring].first;
       const float lon = 2 * kPi * static_cast<float>(seg) / static_cast<float>(segments);
-      return Vec3(r * std::cos(lat) * std::cos(lon), r * std::sin(lat) + latOffset[ring].second,
-                  r * std::cos(lat) * std::sin(lon));
+      // cos(pi/2) is not quite 0 in floats; the poles must be single points.
+      const float ringR = std::abs(std::abs(lat) - kPi / 2) < 1e-5f ? 0.0f : r * std::cos(lat);
+      return Vec3(ringR * std::cos(lon), r * std::sin(lat) + latOffset[ring].second, ringR * std::sin(lon));
     };
     for (std::size_t j = 0; j + 1 < latOffset.size(); ++j)
       for (int i = 0; i < segments; ++i) quad(at(j, i), at(j + 1, i), at(j + 1, i + 1), at(j, i + 1));
@@ -94,17 +114,17 @@ class Builder {
 
   void sphere() {
     std::vector<std::pair<float, float>> lat;
-    const int n = 12;
+    const int n = 10;
     for (int j = 0; j <= n; ++j) lat.emplace_back(-kPi / 2 + kPi * static_cast<float>(j) / n, 0.0f);
-    rings(lat, 20);
+    rings(lat, 16);
   }
 
   void capsule() {
     std::vector<std::pair<float, float>> lat;
-    const int half = 6;
+    const int half = 5;
     for (int j = 0; j <= half; ++j) lat.emplace_back(-kPi / 2 + kPi / 2 * static_cast<float>(j) / half, -0.5f);
     for (int j = 0; j <= half; ++j) lat.emplace_back(kPi / 2 * static_cast<float>(j) / half, 0.5f);
-    rings(lat, 20);
+    rings(lat, 16);
   }
 
   void plane() {
@@ -174,11 +194,16 @@ MeshData buildMesh(const std::string& name) {
     return out;
   }
   b.beginPart({0.8f, 0.8f, 0.8f, 1});
-  if (name == "box") b.box();
-  else if (name == "cylinder") b.cylinder();
-  else if (name == "sphere") b.sphere();
-  else if (name == "capsule") b.capsule();
-  else if (name == "plane") b.plane();
+  if (name == "box")
+    b.box();
+  else if (name == "cylinder")
+    b.cylinder();
+  else if (name == "sphere")
+    b.sphere();
+  else if (name == "capsule")
+    b.capsule();
+  else if (name == "plane")
+    b.plane();
   b.endPart();
   if (out.indices.empty()) out.parts.clear();
   return out;

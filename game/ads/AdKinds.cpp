@@ -11,6 +11,7 @@ void registerAdKinds(engine::Registry& r) {
   r.add<NativeAdsScript>("NativeAdsScript");
   r.addStaticObject("AdMediationManager.instance", [] { return AdMediationManager::instance.object(); });
   r.addStatic("AdMediationManager.ispause", &AdMediationManager::ispause);
+  r.addStatic("AdMediationManager.INTERSTITIAL_INSTANCE_ID", &AdMediationManager::INTERSTITIAL_INSTANCE_ID);
 }
 
 }  // namespace game

@@ -8,7 +8,8 @@
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
-#include "kit/VehicleController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace game {
 
@@ -76,12 +77,10 @@ void CheckPointScript::enableNextCheckPoint() {
 }
 
 void CheckPointScript::freezeBus() {
-  // Until the bus has a rigid body the vehicle simply stops taking input.
-  if (auto* v = gameObject().GetComponent<kit::VehicleController>()) {
-    v->throttleInput = 0;
-    v->brakeInput = 1;
-  }
+  need(gameObject().GetComponent<engine::Rigidbody>(), "a Rigidbody on the bus").isKinematic = true;
 }
+
+void CheckPointScript::OnTriggerEnter(engine::Collider& other) { touched(other.gameObject()); }
 
 void CheckPointScript::GameComplete() {
   withInstance<GameplayScript>("GameplayScript", "ShowGameComplete()", [](GameplayScript& g) { g.ShowGameComplete(); });

@@ -18,6 +18,7 @@ class CheckPointScript : public engine::Component {
 
   void Start() override;
   // The reaction to the bus touching `other`'s trigger volume.
+  void OnTriggerEnter(engine::Collider& other) override;
   void touched(engine::SceneObject& other);
   void enableNextCheckPoint();
   void GameComplete();

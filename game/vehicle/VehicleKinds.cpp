@@ -3,12 +3,19 @@
 #include "engine/Registry.h"
 #include "game/vehicle/VehicleManager.h"
 #include "game/vehicle/VehicleNitro.h"
+#include "game/vehicle/SpeedMeter.h"
+#include "game/vehicle/TimeLord.h"
 #include "game/vehicle/VehicleStandardInput.h"
 
 namespace game {
 
 void registerVehicleKinds(engine::Registry& r) {
   r.add<VehicleStandardInput>("VehicleStandardInput");
+  r.add<SteeringWheel>("SteeringWheel");
+  r.add<TimeLord>("TimeLord");
+  r.add<SpeedMeter>("SpeedMeter");
+  r.add<wheelrotation>("wheelrotation");
+  r.add<buttonRotate>("buttonRotate");
   r.add<VehicleNitro>("VehicleNitro");
   r.add<VehicleManager>("VehicleManager");
   r.addStatic("VehicleStandardInput.istilt", &VehicleStandardInput::istilt);

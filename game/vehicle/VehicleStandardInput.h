@@ -1,24 +1,74 @@
 #pragma once
 // The vehicle input adapter: the one place that turns the player's controls into the
-// driven bus's vehicle inputs.
+// driven bus's vehicle inputs, once per physics step.
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Registry.h"
+#include "kit/VehicleController.h"
 
 namespace game {
 
 class VehicleStandardInput : public engine::Component {
  public:
+  engine::Ref<kit::VehicleController> target;
+  bool continuousForwardAndReverse = true;
+  std::string steerAxis = "Horizontal";
+  std::string throttleAndBrakeAxis = "Vertical";
+  std::string resetVehicleKey = "Return";
   static bool istilt;
+
+  void Awake() override;
+  void OnEnable() override;
   void Start() override;
-  // Steering comes from the device tilt from now on.
-  void SetTilt();
+  void Update() override;
+  void FixedUpdate() override;
+
+  void SetRaceInput(float race);
+  void brakedown();
+  void brakeup();
   // Steering held at `steer`; tilt steering off.
   void SetSteerInput(float steer);
-  float steerInput() const { return steer_; }
+  // Steering comes from the device tilt from now on.
+  void SetTilt();
+  void ResetCar();
+  void ResetFromCheckPoint();
+  float steerInput() const { return MySteerInput; }
   static void describe(engine::Kind<VehicleStandardInput>& k);
 
  private:
-  float steer_ = 0;
+  void setKinematic(bool on);
+  void setDrag(float drag);
+  float MyRaceInput = 0;
+  float MySteerInput = 0;
+  bool m_doReset = false;
+  int currentMode = 0;
+};
+
+// The on-screen steering wheel: turned under the finger, springs back when released.
+class SteeringWheel : public engine::Component {
+ public:
+  engine::ObjectRef UI_Element;
+  float maximumSteeringAngle = 200;
+  float wheelReleasedSpeed = 200;
+  float wheelAngle = 0;
+  engine::ObjectRef InputController;
+
+  void Start() override;
+  void Update() override;
+  float GetClampedValue() const { return wheelAngle / maximumSteeringAngle; }
+  float GetAngle() const { return wheelAngle; }
+  void PressEvent();
+  void DragEvent();
+  void ReleaseEvent();
+  static void describe(engine::Kind<SteeringWheel>& k);
+
+ private:
+  float angleTo(engine::Vec2 p) const;
+  void drag(engine::Vec2 p);
+  engine::Vec2 centerPoint{0, 0};
+  float wheelPrevAngle = 0;
+  bool wheelBeingHeld = false;
 };
 
 }  // namespace game

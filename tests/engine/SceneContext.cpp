@@ -16,6 +16,8 @@ namespace enginetest {
 namespace fs = std::filesystem;
 
 namespace {
+int g_quietDepth = 0;  // contexts can nest (a test's own inside a fixture's)
+
 fs::path makeTempDir() {
   std::string tmpl = (fs::temp_directory_path() / "scenecontext-XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot make a temporary scenes folder");
@@ -27,7 +29,7 @@ SceneContext::SceneContext(double frameTime, float timeScale)
     : dt(frameTime), dir_(makeTempDir()), logFrom_(engine::Log::written()) {
   engine::registerEngineKinds();
   // Expected error lines would bury a real failure's output; they are printed on failure.
-  engine::Log::setQuiet(true);
+  if (g_quietDepth++ == 0) engine::Log::setQuiet(true);
   world_.setScenesDir(dir_.string());
   world_.time().timeScale = timeScale;
 }
@@ -35,7 +37,7 @@ SceneContext::SceneContext(double frameTime, float timeScale)
 SceneContext::~SceneContext() {
   if (::testing::Test::HasFailure())
     for (const auto& l : log()) std::fprintf(stderr, "  log: %s\n", l.text.c_str());
-  engine::Log::setQuiet(false);
+  if (--g_quietDepth == 0) engine::Log::setQuiet(false);
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

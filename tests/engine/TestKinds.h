@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineKinds.h"
 #include "engine/Registry.h"
 #include "engine/World.h"
 #include "tests/engine/SceneContext.h"
@@ -42,7 +43,9 @@ inline std::ptrdiff_t journalIndex(const std::string& entry) {
 class Probe : public engine::Component {
  public:
   std::string label = "?";
-  std::string failIn;  // the callback that throws
+  std::string failIn;          // the callback that throws
+  std::string awakeFinds;      // a name looked up in Awake: notes "label.found" or "label.missing"
+  bool hidesOnEnable = false;  // switches its own object off in OnEnable, as a self-closing panel does
   // What the named operations last received.
   int count = 0;
   float speed = 0;
@@ -52,8 +55,14 @@ class Probe : public engine::Component {
   // Runs after each callback is noted, before a planned failure; tests act mid-frame here.
   std::function<void(Probe&, const std::string&)> hook;
 
-  void Awake() override { note("Awake"); }
-  void OnEnable() override { note("OnEnable"); }
+  void Awake() override {
+    note("Awake");
+    if (!awakeFinds.empty()) note(world().find(awakeFinds) ? "found" : "missing");
+  }
+  void OnEnable() override {
+    note("OnEnable");
+    if (hidesOnEnable) gameObject().SetActive(false);
+  }
   void OnDisable() override { note("OnDisable"); }
   void Start() override { note("Start"); }
   void FixedUpdate() override { note("FixedUpdate"); }
@@ -92,6 +101,8 @@ class Probe : public engine::Component {
   static void describe(engine::Kind<Probe>& k) {
     k.field("label", &Probe::label)
         .field("failIn", &Probe::failIn)
+        .field("awakeFinds", &Probe::awakeFinds)
+        .field("hidesOnEnable", &Probe::hidesOnEnable)
         .field("speed", &Probe::speed)
         .state("pings", &Probe::pings)
         .op("Ping", &Probe::Ping)

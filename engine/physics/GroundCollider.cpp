@@ -1,0 +1,13 @@
+#include "engine/physics/GroundCollider.h"
+
+namespace engine {
+
+bool GroundCollider::shape(ShapeDesc& out, std::string&) const {
+  out = {};
+  out.type = ShapeDesc::Type::Plane;
+  return true;
+}
+
+void GroundCollider::describe(Kind<GroundCollider>& k) { describeCollider(k); }
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+#pragma once
+// Bullet lives behind this header; only the physics layer's own sources include it.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/RaycastVehicle.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toGl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toGl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
+
+// Collision filter groups. Triggers pair with nothing in the broadphase: who is inside them
+// is asked directly after each step, which also covers triggers that sit on static ground.
+enum FilterGroup : int {
+  kGroupNone = 0,
+  kGroupDynamic = 1,
+  kGroupStatic = 2,
+  kGroupKinematic = 4,
+  kGroupTrigger = 8,
+};
+
+// Creation order of the object, then order of first sight: the key everything is sorted by.
+struct OrderKey {
+  std::uint64_t object = 0;
+  std::uint64_t seq = 0;
+  auto operator<=>(const OrderKey&) const = default;
+};
+using PairKey = std::pair<OrderKey, OrderKey>;
+
+struct ColliderRec;
+struct BodyRec;
+
+// The user pointer of every Bullet object the world owns; exactly one side is set.
+struct Proxy {
+  ColliderRec* collider = nullptr;
+  BodyRec* body = nullptr;
+};
+
+struct ColliderRec {
+  Collider* c = nullptr;
+  std::shared_ptr<bool> alive;
+  OrderKey key;
+  Proxy proxy;
+  BodyRec* body = nullptr;  // the rigid body it moves with
+  bool dirty = false;
+  // As built: compared every step so that run-time edits take effect.
+  bool valid = false;
+  bool trigger = false;
+  bool shapeOk = false;
+  std::string shapeError;
+  ShapeDesc desc;
+  Vec3 scale{1, 1, 1};
+  int layer = 0;
+  int authoredLayer = 0;
+  std::string error;
+  btTransform local = btTransform::getIdentity();  // shape within the collider's object
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static and trigger colliders only
+  bool inWorld = false;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  std::shared_ptr<bool> alive;
+  OrderKey key;
+  Proxy proxy;
+  bool dirty = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // for a body with no colliders
+  std::vector<ColliderRec*> children;          // compound child order
+  bool inWorld = false;
+  // As applied.
+  float mass = 1;
+  Vec3 com{0, 0, 0};
+  bool kinematic = false;
+  bool gravity = true;
+  std::string error;
+  // What the last step wrote into the component; anything else there came from a script.
+  bool written = false;
+  Vec3 pos{0, 0, 0};
+  Quat rot{1, 0, 0, 0};
+  Vec3 vel{0, 0, 0};
+  Vec3 angVel{0, 0, 0};
+  // Motion going into the last step: what an impact happened at.
+  Vec3 preVel{0, 0, 0};
+  Vec3 preAngVel{0, 0, 0};
+};
+
+class VehicleCaster;
+struct VehicleRec {
+  RaycastVehicle* handle = nullptr;
+  BodyRec* body = nullptr;
+  std::uint64_t version = 0;
+  Vec3 comAtBuild{0, 0, 0};
+  std::unique_ptr<VehicleCaster> caster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  ~VehicleRec();
+};
+
+struct TriggerPair {
+  Collider* a = nullptr;
+  std::shared_ptr<bool> aAlive;
+  Collider* b = nullptr;
+  std::shared_ptr<bool> bAlive;
+};
+
+struct ContactEvent {
+  enum Type { Exit, Enter, Stay, CollisionEnter } type = Enter;
+  PairKey key;
+  Collider* a = nullptr;
+  std::shared_ptr<bool> aAlive;
+  Collider* b = nullptr;
+  std::shared_ptr<bool> bAlive;
+  // Collision enter only: what each side is told.
+  std::shared_ptr<Collision> forA, forB;
+};
+
+struct PhysicsWorld::Impl {
+  Impl(PhysicsWorld& self, World& world);
+  ~Impl();
+
+  PhysicsWorld& self;
+  World& world;
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+
+  std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
+  std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+  std::vector<std::unique_ptr<VehicleRec>> vehicles;
+  std::vector<const Collider*> dirtyColliders;
+  std::vector<const Rigidbody*> dirtyBodies;
+  std::vector<std::pair<SceneObject*, std::shared_ptr<bool>>> movedObjects;
+  std::unordered_set<const SceneObject*> movedSet;
+  std::map<PairKey, TriggerPair> triggerPairs;
+  std::map<PairKey, int> touching;  // collision pairs, value unused
+  std::uint64_t nextSeq = 1;
+  bool writingBack = false;
+  bool dispatching = false;
+  std::vector<ContactEvent> deferredExits;  // raised by a callback while others were being told
+  bool wakeBodies = false;
+  float lastDt = 0.02f;
+
+  // ---- bookkeeping (PhysicsWorld.cpp) ----
+  ColliderRec& colliderRec(Collider& c);
+  BodyRec& bodyRec(Rigidbody& rb);
+  void markCollider(ColliderRec& r);
+  void markBody(BodyRec& b);
+  void markSubtree(SceneObject& obj, const Rigidbody* except);
+  Rigidbody* liveBodyAbove(const SceneObject& obj) const;
+  void report(const Component& c, const std::string& what, std::string& last);
+
+  void sync();          // structure, moves and teleports: what a query needs
+  void checkChanges();  // run-time edits of fields
+  void processMoved();
+  void processDirty();
+  void rebuildCollider(ColliderRec& r);
+  bool buildShape(ColliderRec& r, const ShapeDesc& d, const Vec3& scale);
+  void removeColliderObject(ColliderRec& r);
+  void leaveBody(ColliderRec& r);
+  void rebuildBody(BodyRec& b);
+  void removeBody(BodyRec& b);
+  btTransform bodyFrame(const BodyRec& b) const;
+  void syncBodies();
+  void prepareStep(float dt);
+  void writeBack();
+  void placeObject(ColliderRec& r);
+  void dropCollider(const Collider& c, std::vector<ContactEvent>& exits);
+
+  // ---- vehicles (PhysicsVehicles.cpp) ----
+  void syncVehicles(float dt);
+  void readVehicles();
+  void detachVehicles(BodyRec& b);
+  void detachVehicle(VehicleRec& v);
+  VehicleRec* vehicleRec(const RaycastVehicle& v);
+
+  // ---- contacts (PhysicsContacts.cpp) ----
+  bool triggerPairAllowed(const ColliderRec& trigger, const ColliderRec& other) const;
+  void findContacts(std::vector<ContactEvent>& events);
+  void dispatch(std::vector<ContactEvent>& events);
+  void deliver(ContactEvent& e);
+  void reportExits(std::vector<ContactEvent>& exits);
+  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask, RaycastHit& out,
+               bool triggers, const btCollisionObject* skip);
+};
+
+// The collider behind a Bullet object; for a body, the compound child at `childIndex`.
+ColliderRec* colliderOf(const btCollisionObject* obj, int childIndex);
+
+// The nearest collider along a ray, by our rules: layers, triggers on request, one object
+// left out (the vehicle's own body).
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const btVector3& from, const btVector3& to, int layerMask, bool triggers, const btCollisionObject* skip)
+      : from(from), to(to), layerMask(static_cast<unsigned>(layerMask)), triggers(triggers), skip(skip) {}
+  bool layerOk(const ColliderRec& r) const { return (layerMask & (1u << static_cast<unsigned>(r.layer))) != 0; }
+  bool needsCollision(btBroadphaseProxy* proxy) const override;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override;
+
+  btVector3 from, to;
+  unsigned layerMask;
+  bool triggers;
+  const btCollisionObject* skip;
+  ColliderRec* hit = nullptr;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+};
+
+// Who hears about a contact of `c`: its own object and, when that differs, the object of the
+// rigid body it moves with.
+std::vector<SceneObject*> contactListeners(const Collider& c, const Rigidbody* body);
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#include "engine/physics/PhysicsKinds.h"
+
+#include "engine/Registry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/GroundCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+
+void registerPhysicsKinds() {
+  Registry& r = Registry::instance();
+  // Registering again would replace kinds that live components still point at.
+  if (r.find("Rigidbody") != nullptr) return;
+  r.add<Rigidbody>("Rigidbody");
+  r.add<BoxCollider>("BoxCollider");
+  r.add<SphereCollider>("SphereCollider");
+  r.add<CapsuleCollider>("CapsuleCollider");
+  r.add<MeshCollider>("MeshCollider");
+  r.add<GroundCollider>("GroundCollider");
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The simulation behind a World, on Bullet. It steps once per fixed step, after every
+// component's FixedUpdate, then reports trigger enter / stay / exit and collision enter to
+// the components of both objects, in the order of the objects' creation.
+//
+// Ownership: `attach` returns the only owner. Either hand it to the world, which drops its
+// subsystems before its objects, or keep it and drop it before the World (declare it after):
+//
+//   world.own(engine::PhysicsWorld::attach(world));
+//
+//   engine::World world;
+//   auto physics = engine::PhysicsWorld::attach(world);
+#include <cstddef>
+#include <memory>
+
+#include "engine/Math.h"
+#include "engine/World.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class RaycastVehicle;
+
+class PhysicsWorld : public Subsystem {
+ public:
+  static std::unique_ptr<PhysicsWorld> attach(World& world);
+  // The physics world hooked into `world`, or null.
+  static PhysicsWorld* of(const World& world);
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  World& world() const { return world_; }
+  Vec3 gravity() const;
+  void setGravity(const Vec3& g);
+  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask, RaycastHit& out,
+               QueryTriggers triggers = QueryTriggers::Ignore);
+
+  // What is in the simulation now (after the last step or query).
+  struct Stats {
+    std::size_t bodies = 0;
+    std::size_t staticColliders = 0;
+    std::size_t triggers = 0;
+    std::size_t triggerContacts = 0;
+    std::size_t collisionContacts = 0;
+  };
+  Stats stats() const;
+
+  // ---- Subsystem ----
+  void fixedStep(float dt) override;
+  void objectDestroyed(SceneObject& obj) override;
+  void moved(SceneObject& obj) override;
+
+  // ---- from the physics components ----
+  void colliderChanged(Collider& c);
+  void colliderLeaving(Collider& c);
+  void bodyChanged(Rigidbody& rb);
+  void bodyLeaving(Rigidbody& rb);
+  void vehicleChanged(RaycastVehicle& v);
+  void vehicleLeaving(RaycastVehicle& v);
+  Rigidbody* attachedBodyOf(const Collider& c) const;
+
+  struct Impl;
+
+ private:
+  explicit PhysicsWorld(World& world);
+  World& world_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+#include "game/menus/MenuSupport.h"
+
+#include <cctype>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/ads/AdMediationManager.h"
+#include "game/ads/NativeAdsScript.h"
+
+namespace game::menus {
+
+engine::SceneObject* pressedControl(const engine::World& world) {
+  engine::SceneObject* hit = world.currentSelected.get();
+  for (engine::SceneObject* o = hit; o != nullptr;
+       o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    if (o->GetComponent<engine::Button>() != nullptr) return o;
+  return hit;
+}
+
+engine::Image& loadingBar(engine::SceneObject& loading) {
+  return engine::need(loading.transform().child(1).gameObject().GetComponent<engine::Image>(),
+                      "an Image on child 1 of " + loading.path());
+}
+
+std::string percentEncode(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalnum(u) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0x0F];
+    }
+  }
+  return out;
+}
+
+namespace {
+// Letters, digits, dots and hyphens, with an optional port: anything else (a slash, a query,
+// credentials) would let the configuration steer the link somewhere else.
+bool plainHost(const std::string& host) {
+  if (host.empty() || host.front() == '.' || host.front() == '-') return false;
+  const auto colon = host.find(':');
+  const std::string name = host.substr(0, colon);
+  if (name.empty()) return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-') return false;
+  if (colon == std::string::npos) return true;
+  const std::string port = host.substr(colon + 1);
+  if (port.empty() || port.size() > 5) return false;
+  for (char ch : port)
+    if (!std::isdigit(static_cast<unsigned char>(ch))) return false;
+  return true;
+}
+}  // namespace
+
+std::string moreAppsLink(const std::string& storeHost, const std::string& publisher) {
+  if (!plainHost(storeHost)) {
+    engine::Log::Warning("store host \"" + storeHost +
+                         "\" (configuration storeHost) is not a plain host name; more apps not opened");
+    return {};
+  }
+  return "https://" + storeHost + "/store/apps/developer?id=" + percentEncode(publisher);
+}
+
+void requestInterstitial() {
+  withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
+                                   [](AdMediationManager& ads) { ads.ShowInterstitial(); });
+}
+
+void requestRewardedVideo(const std::string& placement) {
+  withInstance<AdMediationManager>("AdMediationManager", "ShowRewardedVideo()",
+                                   [&](AdMediationManager& ads) { ads.ShowRewardedVideo(placement); });
+}
+
+namespace {
+// Whichever spelling the ad manager gives its availability query; a manager that cannot
+// answer has no video to offer.
+template <class M>
+bool askAvailability(M& ads) {
+  if constexpr (requires { ads.isRewardedVideoAvailable(); })
+    return ads.isRewardedVideoAvailable();
+  else if constexpr (requires { ads.IsRewardedVideoAvailable(); })
+    return ads.IsRewardedVideoAvailable();
+  else
+    return false;
+}
+}  // namespace
+
+bool rewardedVideoAvailable(const engine::World& world) {
+  AdMediationManager* ads = world.findObjectOfType<AdMediationManager>();
+  return ads != nullptr && askAvailability(*ads);
+}
+
+void showNativeAd() {
+  withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+}
+
+void hideNativeAd() {
+  withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
+}
+
+}  // namespace game::menus

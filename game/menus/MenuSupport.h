@@ -1,0 +1,39 @@
+#pragma once
+// What the menu screens share: the control the player just pressed, the timed loading bar,
+// the store links, and the ad requests, which must work whether or not the ad manager is
+// in the scene.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/UI.h"
+
+namespace engine {
+class World;
+}
+
+namespace game::menus {
+
+// The control the UI reports as selected: the button the last press landed on. A press on a
+// button's label or overlay selects the button itself, as a UI event system does. Null when
+// nothing has been pressed in this scene.
+engine::SceneObject* pressedControl(const engine::World& world);
+
+// The loading bar of a loading panel: the image on its child 1.
+engine::Image& loadingBar(engine::SceneObject& loading);
+
+// "%XX" for every byte outside the unreserved URL characters.
+std::string percentEncode(const std::string& text);
+// The store page listing the publisher's apps, or empty (with a warning) when the store
+// host of the configuration is not a plain host name.
+std::string moreAppsLink(const std::string& storeHost, const std::string& publisher);
+
+// Ad requests through the single ad manager and native-ad panel, skipped with a debug line
+// when the scene holds none.
+void requestInterstitial();
+void requestRewardedVideo(const std::string& placement);
+// Asked every frame by the garage: no lookup miss is logged, and no manager means no video.
+bool rewardedVideoAvailable(const engine::World& world);
+void showNativeAd();
+void hideNativeAd();
+
+}  // namespace game::menus

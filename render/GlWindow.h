@@ -1,0 +1,45 @@
+#pragma once
+// The SDL2 window and its OpenGL 3.3 core context.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace frontend {
+
+struct WindowSpec {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool hidden = false;  // screenshot runs and benchmarks draw without showing anything
+  std::string title = "Bus Driver";
+};
+
+class GlWindow {
+ public:
+  // Opens the window with a current context; null with `error` set when no OpenGL 3.3
+  // core context can be made.
+  static std::unique_ptr<GlWindow> open(const WindowSpec& spec, std::string& error);
+  ~GlWindow();
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  // The size in pixels of what we draw into.
+  void drawableSize(int& w, int& h) const;
+  void toggleFullscreen();
+  void swap();
+  // Whether swapping waits for the display; when not, the loop paces itself.
+  bool vsync() const { return vsync_; }
+  // The display's refresh rate, 60 when it is not known.
+  int refreshRate() const;
+  std::string glVersion() const;
+
+ private:
+  GlWindow() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+};
+
+}  // namespace frontend

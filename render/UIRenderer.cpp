@@ -1,0 +1,255 @@
+#include "render/UIRenderer.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "render/Gl.h"
+
+namespace frontend {
+
+using engine::Vec2;
+namespace ui = engine::ui;
+
+namespace {
+
+ImU32 toImColor(const engine::Color& c) {
+  auto ch = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+engine::Color multiply(const engine::Color& a, const engine::Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Screen rectangles are bottom-left based; ImGui's are top-left.
+ImVec2 topLeft(const ui::Rect& r, float h) { return {r.x, h - (r.y + r.h)}; }
+ImVec2 bottomRight(const ui::Rect& r, float h) { return {r.x + r.w, h - r.y}; }
+ImVec2 flip(Vec2 p, float h) { return {p.x, h - p.y}; }
+
+// ImGui hands a renderer's texture names around as pointers.
+ImTextureID imTexture(unsigned glName) {
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(glName));  // NOLINT(performance-no-int-to-ptr)
+}
+
+enum class Shape { Rect, Circle, Rounded };
+Shape builtinShape(const std::string& sprite) {
+  if (sprite == "circle" || sprite == "Knob") return Shape::Circle;
+  if (sprite == "UISprite" || sprite == "rounded") return Shape::Rounded;
+  return Shape::Rect;
+}
+
+// A triangle fan with texture coordinates taken from where each point sits in `r`.
+void fan(ImDrawList* dl, const std::vector<Vec2>& pts, const ui::Rect& r, float h, ImU32 col, bool textured) {
+  if (pts.size() < 3) return;
+  const int tris = static_cast<int>(pts.size()) - 2;
+  dl->PrimReserve(tris * 3, static_cast<int>(pts.size()));
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+  for (const Vec2& p : pts) {
+    const ImVec2 uv = textured ? ImVec2((p.x - r.x) / r.w, 1.0f - (p.y - r.y) / r.h) : white;
+    dl->PrimWriteVtx(flip(p, h), uv, col);
+  }
+  for (int i = 1; i <= tris; ++i) {
+    dl->PrimWriteIdx(base);
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+  }
+}
+
+// An ellipse filling `r`, as a fan swept clockwise like a radial fill.
+std::vector<Vec2> ellipseFan(const ui::Rect& r, int origin, float amount) {
+  static constexpr float kStart[4] = {1.5f * engine::math::kPi, 0, 0.5f * engine::math::kPi, engine::math::kPi};
+  const float start = kStart[std::clamp(origin, 0, 3)];
+  const float sweep = std::clamp(amount, 0.0f, 1.0f) * 2 * engine::math::kPi;
+  const int steps = std::max(2, static_cast<int>(48 * amount) + 1);
+  std::vector<Vec2> pts{r.center()};
+  for (int i = 0; i <= steps; ++i) {
+    const float a = start - sweep * static_cast<float>(i) / static_cast<float>(steps);
+    pts.push_back(r.center() + Vec2(std::cos(a) * r.w * 0.5f, std::sin(a) * r.h * 0.5f));
+  }
+  return pts;
+}
+
+}  // namespace
+
+UIRenderer::UIRenderer() {
+  IMGUI_CHECKVERSION();
+  ImGuiContext* ctx = ImGui::CreateContext();
+  context_ = ctx;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  // ProggyClean is a pixel font: whole multiples of its 13 px stay crisp.
+  for (float size : {13.0f, 26.0f, 39.0f, 52.0f, 78.0f}) {
+    ImFontConfig cfg;
+    cfg.SizePixels = size;
+    fonts_.push_back(io.Fonts->AddFontDefault(&cfg));
+  }
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+UIRenderer::~UIRenderer() {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
+}
+
+ImFont* UIRenderer::fontFor(float pixels) const {
+  for (ImFont* f : fonts_)
+    if (f->FontSize >= pixels * 0.9f) return f;
+  return fonts_.back();
+}
+
+void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layout, int width, int height,
+                      float guiScale, Vec2 mouse) {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  textures_.setFolder(world.scenesDir() + "/textures");
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const auto h = static_cast<float>(height);
+
+  for (const ui::Element& e : layout) drawElement(dl, e, h);
+
+  for (const auto& b : world.guiButtons()) {
+    const ImVec2 p0(b.rect.x * guiScale, b.rect.y * guiScale);
+    const ImVec2 p1((b.rect.x + b.rect.z) * guiScale, (b.rect.y + b.rect.w) * guiScale);
+    const bool hover =
+        mouse.x >= b.rect.x && mouse.x <= b.rect.x + b.rect.z && mouse.y >= b.rect.y && mouse.y <= b.rect.y + b.rect.w;
+    dl->AddRectFilled(p0, p1, hover ? IM_COL32(90, 96, 110, 235) : IM_COL32(52, 56, 66, 225), 4 * guiScale);
+    dl->AddRect(p0, p1, IM_COL32(160, 165, 180, 255), 4 * guiScale);
+    const ui::Rect r{p0.x, h - p1.y, p1.x - p0.x, p1.y - p0.y};
+    const float px = std::clamp(r.h * 0.45f, 13.0f * guiScale, 39.0f * guiScale);
+    drawText(dl, b.label, r, h, px, IM_COL32(240, 240, 240, 255), "center");
+  }
+
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
+  const engine::SceneObject& obj = *e.object;
+  const ui::Rect& r = e.rect;
+  if (r.w <= 0 || r.h <= 0) return;
+  engine::Color tint{1, 1, 1, 1};
+  if (auto* b = obj.GetComponent<engine::Button>(); b && b->enabled()) {
+    if (!b->interactable)
+      tint = {0.78f, 0.78f, 0.78f, 0.5f};
+    else if (b->pressed)
+      tint = b->pressedColor;
+    else if (b->hovered)
+      tint = b->highlightedColor;
+    else
+      tint = b->normalColor;
+  }
+
+  if (auto* img = obj.GetComponent<engine::Image>(); img && img->enabled()) {
+    const ImU32 col = toImColor(multiply(img->color, tint));
+    const Texture* tex = textures_.get(img->sprite);
+    const Shape shape = tex ? Shape::Rect : builtinShape(img->sprite);
+    const ui::FillShape fill = ui::fillShape(r, img->fillMethod, img->fillOrigin, img->fillAmount);
+    if (fill.radial) {
+      if (shape == Shape::Circle) {
+        fan(dl, ellipseFan(r, img->fillOrigin, img->fillAmount), r, h, col, false);
+      } else if (tex) {
+        dl->PushTextureID(imTexture(tex->id));
+        fan(dl, fill.fan, r, h, col, true);
+        dl->PopTextureID();
+      } else {
+        fan(dl, fill.fan, r, h, col, false);
+      }
+    } else if (fill.rect.w > 0 && fill.rect.h > 0) {
+      dl->PushClipRect(topLeft(fill.rect, h), bottomRight(fill.rect, h), true);
+      const ImVec2 p0 = topLeft(r, h);
+      const ImVec2 p1 = bottomRight(r, h);
+      if (tex) {
+        dl->AddImage(imTexture(tex->id), p0, p1, {0, 0}, {1, 1}, col);
+      } else if (shape == Shape::Circle) {
+        fan(dl, ellipseFan(r, 0, 1), r, h, col, false);
+      } else if (shape == Shape::Rounded) {
+        dl->AddRectFilled(p0, p1, col, std::min({r.w, r.h}) * 0.25f);
+      } else {
+        dl->AddRectFilled(p0, p1, col);
+      }
+      dl->PopClipRect();
+    }
+  }
+
+  if (auto* raw = obj.GetComponent<engine::RawImage>(); raw && raw->enabled()) {
+    const ImVec2 p0 = topLeft(r, h);
+    const ImVec2 p1 = bottomRight(r, h);
+    if (const Texture* tex = textures_.get(raw->texture)) {
+      dl->AddImage(imTexture(tex->id), p0, p1, {0, 0}, {1, 1}, toImColor(multiply(raw->color, tint)));
+    } else {
+      // Stands in for art that is not in the build, so the screen's layout still reads.
+      dl->PushClipRect(p0, p1, true);
+      dl->AddRectFilled(p0, p1, IM_COL32(70, 40, 80, 230));
+      for (float x = p0.x - (p1.y - p0.y); x < p1.x; x += 24)
+        dl->AddLine({x, p1.y}, {x + (p1.y - p0.y), p0.y}, IM_COL32(110, 70, 120, 255), 2);
+      dl->AddRect(p0, p1, IM_COL32(220, 160, 230, 255), 0, 0, 2);
+      const std::string label = raw->texture.empty() ? "(no texture)" : raw->texture;
+      drawText(dl, label, r, h, std::clamp(r.h * 0.25f, 13.0f * e.scale, 26.0f * e.scale), IM_COL32(255, 230, 255, 255),
+               "center");
+      dl->PopClipRect();
+    }
+  }
+
+  if (auto* txt = obj.GetComponent<engine::Text>(); txt && txt->enabled() && !txt->text.empty()) {
+    const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
+    drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
+  }
+}
+
+void UIRenderer::drawText(ImDrawList* dl, const std::string& text, const ui::Rect& r, float h, float pixels,
+                          unsigned color, const std::string& alignment) {
+  ui::TextAlign align;
+  if (!ui::parseAlignment(alignment, align) && warned_.insert(alignment).second)
+    engine::Log::Warning("text alignment \"" + alignment +
+                         "\" is not known; centring (use left, center, right or UpperLeft..LowerRight)");
+  ImFont* font = fontFor(pixels);
+  const float scale = pixels / font->FontSize;
+  // Wrap at the rectangle's width, as a UI text with horizontal wrapping does.
+  struct Line {
+    const char* begin;
+    const char* end;
+  };
+  std::vector<Line> lines;
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end) {
+    const char* nl = std::find(s, end, '\n');
+    const char* p = s;
+    while (p < nl) {
+      const char* wrap = font->CalcWordWrapPositionA(scale, p, nl, std::max(r.w, 1.0f));
+      if (wrap == p) wrap = p + 1;
+      const char* trimmed = wrap;
+      while (trimmed > p && trimmed[-1] == ' ') --trimmed;
+      lines.push_back({p, trimmed});
+      p = wrap;
+      while (p < nl && *p == ' ') ++p;
+    }
+    if (nl == s) lines.push_back({s, s});
+    s = nl < end ? nl + 1 : end;
+  }
+  const float total = pixels * static_cast<float>(lines.size());
+  float y = (h - (r.y + r.h)) + (r.h - total) * align.v;
+  for (const Line& l : lines) {
+    const float w = font->CalcTextSizeA(pixels, FLT_MAX, 0, l.begin, l.end).x;
+    const float x = r.x + (r.w - w) * align.h;
+    dl->AddText(font, pixels, ImVec2(std::round(x), std::round(y)), color, l.begin, l.end);
+    y += pixels;
+  }
+}
+
+}  // namespace frontend

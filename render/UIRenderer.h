@@ -1,0 +1,51 @@
+#pragma once
+// Draws the canvases (images with their fills, raw images, texts, button tints) and the
+// immediate-mode GUI buttons with Dear ImGui's draw lists and its built-in font.
+//
+// Image.sprite names a texture in <scenes>/textures (.png or .jpg), or one of the drawn
+// shapes: "circle" or "Knob" (an ellipse filling the rectangle), "UISprite" or "rounded"
+// (a rounded rectangle). An empty or unknown sprite draws the plain tinted rectangle.
+// A RawImage whose texture cannot be found draws a placeholder labelled with its name.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/UILayout.h"
+#include "render/Textures.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace engine {
+class World;
+}
+
+namespace frontend {
+
+class UIRenderer {
+ public:
+  // Needs a current OpenGL 3.3 context; one UIRenderer at a time (it owns the ImGui context).
+  UIRenderer();
+  ~UIRenderer();
+  UIRenderer(const UIRenderer&) = delete;
+  UIRenderer& operator=(const UIRenderer&) = delete;
+
+  // Into the bound framebuffer. `guiScale` scales the immediate-mode buttons, whose
+  // rectangles are in window pixels, for captures drawn larger than the window.
+  // `mouse` (pixels from the top-left, negative when absent) lights the button under it.
+  void draw(engine::World& world, const std::vector<engine::ui::Element>& layout, int width, int height, float guiScale,
+            engine::Vec2 mouse);
+
+ private:
+  ImFont* fontFor(float pixels) const;
+  void drawElement(ImDrawList* dl, const engine::ui::Element& e, float height);
+  void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
+                unsigned color, const std::string& alignment);
+
+  void* context_ = nullptr;
+  std::vector<ImFont*> fonts_;
+  TextureCache textures_;
+  std::set<std::string> warned_;
+};
+
+}  // namespace frontend

@@ -1,0 +1,836 @@
+#include "sdk/AdNetwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+
+namespace sdk {
+
+using engine::Log;
+
+// ---------------------------------------------------------------- settings
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  const auto e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+bool number(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+NetworkSettings NetworkSettings::parse(const std::string& text, const std::string& where) {
+  NetworkSettings s;
+  std::stringstream ss(text);
+  std::string entry;
+  while (std::getline(ss, entry, ',')) {
+    entry = trim(entry);
+    if (entry.empty()) continue;
+    const auto eq = entry.find('=');
+    const std::string key = trim(entry.substr(0, eq));
+    const std::string value = eq == std::string::npos ? "" : trim(entry.substr(eq + 1));
+    double v = 0;
+    const bool isNumber = number(value, v);
+    auto bad = [&](const std::string& rule, const std::string& kept) {
+      Log::Warning(where + ": \"" + entry + "\": " + key + " must be " + rule + "; keeping " + kept);
+    };
+    if (key == "fill") {
+      if (isNumber && v >= 0 && v <= 1) s.fill = static_cast<float>(v);
+      else bad("a number from 0 to 1", "1");
+    } else if (key == "latency") {
+      if (isNumber && v >= 0 && v <= 600) s.latency = static_cast<float>(v);
+      else bad("a number of seconds from 0 to 600", "1");
+    } else if (key == "video") {
+      if (isNumber && v > 0 && v <= 600) s.video = static_cast<float>(v);
+      else bad("a number of seconds above 0, at most 600", "8");
+    } else if (key == "timeout") {
+      if (isNumber && v > 0 && v <= 600) s.timeout = static_cast<float>(v);
+      else bad("a number of seconds above 0, at most 600", "6");
+    } else if (key == "retry") {
+      if (isNumber && v > 0 && v <= 3600) s.retry = static_cast<float>(v);
+      else bad("a number of seconds above 0, at most 3600", "10");
+    } else if (key == "images") {
+      if (isNumber && v >= 0 && v <= 4 && v == std::floor(v)) s.images = static_cast<int>(v);
+      else bad("a whole number from 0 to 4", "1");
+    } else if (key == "offline") {
+      if (value == "1" || value == "true") s.offline = true;
+      else if (value == "0" || value == "false") s.offline = false;
+      else bad("0 or 1", "0");
+    } else if (key == "seed") {
+      if (isNumber && v >= 0 && v == std::floor(v) && v < 1e18) s.seed = static_cast<std::uint64_t>(v);
+      else bad("a whole number", "1");
+    } else {
+      Log::Warning(where + ": unknown entry \"" + entry +
+                   "\" (known: fill, latency, video, timeout, retry, images, offline, seed); ignored");
+    }
+  }
+  return s;
+}
+
+NetworkSettings& NetworkSettings::active() {
+  static NetworkSettings s = [] {
+    const char* env = std::getenv("BUSGAME_ADS");
+    return env && *env ? parse(env, "BUSGAME_ADS") : NetworkSettings{};
+  }();
+  return s;
+}
+
+const char* kindName(AdKind k) {
+  switch (k) {
+    case AdKind::Banner: return "banner";
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::Rewarded: return "rewarded";
+    case AdKind::Native: return "native";
+  }
+  return "banner";
+}
+
+bool parseKind(const std::string& name, AdKind& out) {
+  for (AdKind k : {AdKind::Banner, AdKind::Interstitial, AdKind::Rewarded, AdKind::Native})
+    if (name == kindName(k)) {
+      out = k;
+      return true;
+    }
+  return false;
+}
+
+AdError errorOf(int code, const std::string& detail) {
+  std::string d;
+  switch (code) {
+    case kMissingUnitId: d = "the ad unit id is missing"; break;
+    case kNotInitialised: d = "the SDK is not initialised"; break;
+    case kNoFill: d = "no fill: the network has no ad for this request"; break;
+    case kNothingToShow: d = "no ad is loaded to show"; break;
+    case kNoConnection: d = "no internet connection"; break;
+    case kScreenBusy: d = "another full-screen ad is on screen"; break;
+    default: d = "unknown error"; break;
+  }
+  if (!detail.empty()) d += " (" + detail + ")";
+  return {code, d};
+}
+
+bool validAppKey(const std::string& key) {
+  return key.size() == 8 &&
+         std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// ---------------------------------------------------------------- the network of a world
+
+namespace {
+// The last network handed out; a Ref so that a torn-down world leaves nothing dangling.
+engine::Ref<AdNetwork> g_network;
+
+struct Product {
+  const char* title;
+  const char* body;
+  const char* callToAction;
+  const char* slug;
+};
+// Made-up products: the stand-in never shows anyone's real advertising.
+constexpr Product kCatalogue[] = {
+    {"Harbour Puzzle", "Match the boats in 300 calm levels.", "Install", "harbour-puzzle"},
+    {"Tiny Farm Tycoon", "Grow, sell and build your own farm town.", "Play now", "tiny-farm"},
+    {"Rally Kart Mini", "Race your friends on pocket-sized tracks.", "Install", "rally-kart"},
+    {"Word Garden", "A word a day keeps your garden blooming.", "Get it", "word-garden"},
+    {"Sky Courier", "Fly parcels across a city above the clouds.", "Install", "sky-courier"},
+    {"Chef Rush", "Cook, plate and serve before the bell.", "Play free", "chef-rush"},
+};
+constexpr int kCatalogueSize = static_cast<int>(sizeof kCatalogue / sizeof kCatalogue[0]);
+
+bool inside(const Rect& r, engine::Vec2 p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
+
+void rgbOf(float hue, float value, unsigned char* out) {
+  // HSV with full saturation: enough to tell the ads apart on screen.
+  const float h = std::fmod(hue, 1.0f) * 6;
+  const float f = h - std::floor(h);
+  const float q = value * (1 - f);
+  const float t = value * f;
+  float r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h) % 6) {
+    case 0: r = value, g = t, b = 0; break;
+    case 1: r = q, g = value, b = 0; break;
+    case 2: r = 0, g = value, b = t; break;
+    case 3: r = 0, g = q, b = value; break;
+    case 4: r = t, g = 0, b = value; break;
+    default: r = value, g = 0, b = q; break;
+  }
+  out[0] = static_cast<unsigned char>(r * 255);
+  out[1] = static_cast<unsigned char>(g * 255);
+  out[2] = static_cast<unsigned char>(b * 255);
+  out[3] = 255;
+}
+
+std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
+  auto img = std::make_shared<GeneratedImage>();
+  img->width = 256;
+  img->height = 144;
+  img->rgba.resize(static_cast<std::size_t>(img->width * img->height * 4));
+  const float cx = img->width * 0.3f, cy = img->height * 0.5f, radius = img->height * 0.28f;
+  for (int y = 0; y < img->height; ++y)
+    for (int x = 0; x < img->width; ++x) {
+      unsigned char* p = &img->rgba[static_cast<std::size_t>((y * img->width + x) * 4)];
+      const float shade = 0.95f - 0.5f * static_cast<float>(x) / static_cast<float>(img->width);
+      const bool stripe = ((x + y + variant * 8) / 16) % 2 == 0;
+      rgbOf(hue, stripe ? shade : shade * 0.85f, p);
+      const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+      if (dx * dx + dy * dy < radius * radius) p[0] = p[1] = p[2] = 235;
+    }
+  return img;
+}
+
+std::shared_ptr<const GeneratedImage> adChoicesLogo() {
+  auto img = std::make_shared<GeneratedImage>();
+  img->width = img->height = 24;
+  img->rgba.resize(24 * 24 * 4);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      unsigned char* p = &img->rgba[static_cast<std::size_t>((y * 24 + x) * 4)];
+      // A white triangle pointing right on light blue, as the AdChoices mark reads from afar.
+      const bool mark = x >= 6 && x <= 18 && std::abs(y - 12) <= (18 - x) / 2;
+      p[0] = mark ? 255 : 0;
+      p[1] = mark ? 255 : 170;
+      p[2] = mark ? 255 : 220;
+      p[3] = 255;
+    }
+  return img;
+}
+}  // namespace
+
+AdNetwork& AdNetwork::current() {
+  engine::World& world = engine::World::current();
+  if (AdNetwork* n = find(world)) return *n;
+  engine::SceneObject& obj = world.createObject("AdNetwork");
+  world.DontDestroyOnLoad(obj);
+  AdNetwork& n = obj.AddComponent<AdNetwork>();
+  g_network = &n;
+  return n;
+}
+
+AdNetwork* AdNetwork::find(const engine::World& world) {
+  if (AdNetwork* n = g_network.get(); n != nullptr && &n->world() == &world) return n;
+  AdNetwork* n = world.findObjectOfType<AdNetwork>();
+  if (n != nullptr) g_network = n;
+  return n;
+}
+
+void AdNetwork::Awake() {
+  rng_ = NetworkSettings::active().seed;
+  world().whileSuspended = [this, alive = aliveToken()](double realDt) {
+    if (*alive) tick(static_cast<float>(realDt));
+  };
+}
+
+void AdNetwork::OnDestroy() {
+  if (hasCover_) world().suspended = false;
+  world().whileSuspended = nullptr;
+}
+
+void AdNetwork::Update() {
+  tick(time().unscaledDeltaTime);
+  deliver();
+}
+
+void AdNetwork::tick(float realDt) {
+  // A phone in the background runs no ad and answers no request.
+  if (appPaused_) return;
+  if (hasCover_) {
+    cover_.elapsed += realDt;
+    if (cover_.elapsed + 1e-5f >= cover_.length) uncover(cover_.kind == AdKind::Rewarded);
+  }
+  std::vector<Timer> due;
+  for (Timer& t : timers_) t.left -= realDt;
+  for (Timer& t : timers_)
+    if (t.left <= 1e-5f) due.push_back(std::move(t));
+  std::erase_if(timers_, [](const Timer& t) { return t.left <= 1e-5f; });
+  std::sort(due.begin(), due.end(),
+            [](const Timer& a, const Timer& b) { return a.left != b.left ? a.left < b.left : a.seq < b.seq; });
+  for (Timer& t : due) t.done();
+  refreshMirrors();
+}
+
+void AdNetwork::deliver() {
+  // Events raised by a handler wait for the next frame, as the SDK posts them to the main loop.
+  std::vector<std::function<void()>> batch;
+  batch.swap(outbox_);
+  for (auto& e : batch) e();
+  refreshMirrors();
+}
+
+void AdNetwork::after(float seconds, std::function<void()> done) {
+  timers_.push_back({std::max(0.0f, seconds), timerSeq_++, std::move(done)});
+}
+
+double AdNetwork::uniform() {
+  // splitmix64: the same seed gives the same fills on every machine.
+  rng_ += 0x9E3779B97F4A7C15ull;
+  std::uint64_t z = rng_;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+bool AdNetwork::filled() {
+  const NetworkSettings& s = NetworkSettings::active();
+  if (s.offline) return false;
+  return uniform() < s.fill;
+}
+
+AdError AdNetwork::noAnswer() { return errorOf(NetworkSettings::active().offline ? kNoConnection : kNoFill); }
+
+AdNetwork::Creative AdNetwork::pick(const char* kindWord) {
+  const int i = std::min(kCatalogueSize - 1, static_cast<int>(uniform() * kCatalogueSize));
+  const Product& p = kCatalogue[i];
+  Creative c;
+  c.title = p.title;
+  c.body = p.body;
+  c.callToAction = p.callToAction;
+  c.link = std::string("https://example.com/ads/") + p.slug + "?from=" + kindWord;
+  c.hue = static_cast<float>(i) / static_cast<float>(kCatalogueSize);
+  return c;
+}
+
+bool AdNetwork::unitReady(const char* unit) const { return initialised && units_.count(unit) > 0; }
+
+void AdNetwork::refreshMirrors() {
+  fullScreen = hasCover_ ? sdk::kindName(cover_.kind) : "";
+  bannerShown = bannerLoaded_ && bannerVisible_;
+  secondsLeft = hasCover_ ? std::max(0.0f, cover_.length - cover_.elapsed) : 0;
+}
+
+void AdNetwork::openLink(const std::string& link) { world().platform().OpenURL(link); }
+
+// ---------------------------------------------------------------- mediation
+
+void AdNetwork::validateIntegration() const {
+  std::string list;
+  for (const auto& u : units_) list += (list.empty() ? "" : ", ") + u;
+  Log::Info("ad network: integration check: local network, nothing to verify; units: " +
+            (initialised ? list : std::string("none (not initialised)")));
+}
+
+void AdNetwork::init(const std::string& appKey, const std::vector<std::string>& adUnits) {
+  if (!validAppKey(appKey)) {
+    if (!refusedLogged_) Log::Info("ad network: not initialised: the app key is not 8 lowercase hexadecimal characters");
+    refusedLogged_ = true;
+    return;
+  }
+  initialised = true;
+  for (const auto& u : adUnits) {
+    if (u == units::kRewardedVideo || u == units::kInterstitial || u == units::kBanner)
+      units_.insert(u);
+    else
+      Log::Warning("ad network: unknown ad unit \"" + u + "\"; ignored");
+  }
+  requestRewarded();
+}
+
+namespace {
+AdError unitError(bool initialised, const char* unit) {
+  return errorOf(kNotInitialised, initialised ? std::string("ad unit \"") + unit + "\" was not initialised" : "");
+}
+}  // namespace
+
+void AdNetwork::loadBanner(BannerSize size, BannerPosition position) {
+  if (!unitReady(units::kBanner)) {
+    post([this, e = unitError(initialised, units::kBanner)] { events_.bannerLoadFailed.fire(e); });
+    return;
+  }
+  bannerSize_ = size;
+  bannerPosition_ = position;
+  banner_.loading = true;
+  const std::uint64_t serial = banner_.serial = ++serials_;
+  // The banner on screen stays until its successor has arrived.
+  after(NetworkSettings::active().latency, [this, serial] {
+    if (banner_.serial != serial) return;
+    banner_.loading = false;
+    if (filled()) {
+      banner_.creative = pick("banner");
+      bannerLoaded_ = bannerVisible_ = true;
+      ++bannersLoaded;
+      post([this] { events_.bannerLoaded.fire(); });
+    } else {
+      post([this, e = noAnswer()] { events_.bannerLoadFailed.fire(e); });
+    }
+  });
+}
+
+void AdNetwork::displayBanner() {
+  if (bannerLoaded_) bannerVisible_ = true;
+  refreshMirrors();
+}
+
+void AdNetwork::hideBanner() {
+  bannerVisible_ = false;
+  refreshMirrors();
+}
+
+void AdNetwork::destroyBanner() {
+  bannerLoaded_ = bannerVisible_ = false;
+  banner_.loading = false;
+  banner_.serial = ++serials_;
+  refreshMirrors();
+}
+
+void AdNetwork::loadInterstitial() {
+  if (!unitReady(units::kInterstitial)) {
+    post([this, e = unitError(initialised, units::kInterstitial)] { events_.interstitialLoadFailed.fire(e); });
+    return;
+  }
+  // One interstitial is kept: a request while one is ready or on its way changes nothing.
+  if (interstitial_.ready || interstitial_.loading) return;
+  interstitial_.loading = true;
+  const std::uint64_t serial = interstitial_.serial = ++serials_;
+  after(NetworkSettings::active().latency, [this, serial] {
+    if (interstitial_.serial != serial) return;
+    interstitial_.loading = false;
+    if (filled()) {
+      interstitial_.creative = pick("interstitial");
+      interstitial_.ready = true;
+      post([this] { events_.interstitialReady.fire(); });
+    } else {
+      post([this, e = noAnswer()] { events_.interstitialLoadFailed.fire(e); });
+    }
+  });
+}
+
+void AdNetwork::showInterstitial() {
+  AdError e;
+  if (!unitReady(units::kInterstitial))
+    e = unitError(initialised, units::kInterstitial);
+  else if (hasCover_)
+    e = errorOf(kScreenBusy);
+  else if (!interstitial_.ready)
+    e = errorOf(kNothingToShow);
+  if (e.code != 0) {
+    post([this, e] { events_.interstitialShowFailed.fire(e); });
+    return;
+  }
+  interstitial_.ready = false;
+  ++interstitialsShown;
+  Cover c;
+  c.kind = AdKind::Interstitial;
+  c.creative = interstitial_.creative;
+  c.length = NetworkSettings::active().timeout;
+  cover(c);
+  post([this] { events_.interstitialOpened.fire(); });
+  post([this] { events_.interstitialShowSucceeded.fire(); });
+}
+
+void AdNetwork::loadDemandOnlyInterstitial(const std::string& instanceId) {
+  if (!initialised) {
+    post([this, instanceId, e = errorOf(kNotInitialised)] { events_.demandOnlyLoadFailed.fire(instanceId, e); });
+    return;
+  }
+  Slot& slot = demandOnly_[instanceId];
+  if (slot.ready || slot.loading) return;
+  slot.loading = true;
+  const std::uint64_t serial = slot.serial = ++serials_;
+  after(NetworkSettings::active().latency, [this, instanceId, serial] {
+    Slot& s = demandOnly_[instanceId];
+    if (s.serial != serial) return;
+    s.loading = false;
+    if (filled()) {
+      s.creative = pick("interstitial");
+      s.ready = true;
+      post([this, instanceId] { events_.demandOnlyReady.fire(instanceId); });
+    } else {
+      post([this, instanceId, e = noAnswer()] { events_.demandOnlyLoadFailed.fire(instanceId, e); });
+    }
+  });
+}
+
+bool AdNetwork::isDemandOnlyInterstitialReady(const std::string& instanceId) const {
+  auto it = demandOnly_.find(instanceId);
+  return it != demandOnly_.end() && it->second.ready;
+}
+
+void AdNetwork::showDemandOnlyInterstitial(const std::string& instanceId) {
+  AdError e;
+  if (!initialised)
+    e = errorOf(kNotInitialised);
+  else if (hasCover_)
+    e = errorOf(kScreenBusy);
+  else if (!isDemandOnlyInterstitialReady(instanceId))
+    e = errorOf(kNothingToShow);
+  if (e.code != 0) {
+    post([this, instanceId, e] { events_.demandOnlyShowFailed.fire(instanceId, e); });
+    return;
+  }
+  Slot& slot = demandOnly_[instanceId];
+  slot.ready = false;
+  ++interstitialsShown;
+  Cover c;
+  c.kind = AdKind::Interstitial;
+  c.creative = slot.creative;
+  c.demandOnly = true;
+  c.instanceId = instanceId;
+  c.length = NetworkSettings::active().timeout;
+  cover(c);
+  post([this, instanceId] { events_.demandOnlyOpened.fire(instanceId); });
+}
+
+void AdNetwork::requestRewarded() {
+  if (!unitReady(units::kRewardedVideo) || rewardedAvailable_ || rewardedLoading_) return;
+  rewardedLoading_ = true;
+  after(NetworkSettings::active().latency, [this] {
+    rewardedLoading_ = false;
+    if (filled()) {
+      rewardedAvailable_ = true;
+      post([this] { events_.rewardedAvailabilityChanged.fire(true); });
+    } else {
+      after(NetworkSettings::active().retry, [this] { requestRewarded(); });
+    }
+  });
+}
+
+void AdNetwork::showRewardedVideo(const std::string& placement) {
+  AdError e;
+  if (!unitReady(units::kRewardedVideo))
+    e = unitError(initialised, units::kRewardedVideo);
+  else if (hasCover_)
+    e = errorOf(kScreenBusy);
+  else if (!rewardedAvailable_)
+    e = errorOf(kNothingToShow);
+  if (e.code != 0) {
+    post([this, e] { events_.rewardedShowFailed.fire(e); });
+    return;
+  }
+  rewardedAvailable_ = false;
+  ++rewardedShown;
+  Cover c;
+  c.kind = AdKind::Rewarded;
+  c.creative = pick("video");
+  c.placement = placement;
+  c.length = NetworkSettings::active().video;
+  cover(c);
+  post([this] { events_.rewardedAvailabilityChanged.fire(false); });
+  post([this] { events_.rewardedOpened.fire(); });
+  post([this] { events_.rewardedStarted.fire(); });
+}
+
+void AdNetwork::cover(Cover c) {
+  cover_ = std::move(c);
+  hasCover_ = true;
+  world().suspended = true;
+  refreshMirrors();
+}
+
+void AdNetwork::uncover(bool finished) {
+  const Cover c = cover_;
+  hasCover_ = false;
+  world().suspended = false;
+  if (c.kind == AdKind::Rewarded) {
+    if (finished) {
+      post([this] { events_.rewardedEnded.fire(); });
+      // Without client-side callbacks the reward goes to the publisher's server, not the device.
+      if (clientSideCallbacks_) {
+        ++rewardsPaid;
+        post([this, p = Placement{c.placement}] { events_.rewardedRewarded.fire(p); });
+      }
+    }
+    post([this] { events_.rewardedClosed.fire(); });
+    requestRewarded();
+  } else if (c.demandOnly) {
+    post([this, id = c.instanceId] { events_.demandOnlyClosed.fire(id); });
+  } else {
+    post([this] { events_.interstitialClosed.fire(); });
+  }
+  refreshMirrors();
+}
+
+// ---------------------------------------------------------------- the front end
+
+std::vector<ScreenAd> AdNetwork::onScreen(engine::Vec2 screen) const {
+  std::vector<ScreenAd> out;
+  const float s = std::max(1.0f, screen.y / 480.0f);
+  if (bannerLoaded_ && bannerVisible_) {
+    engine::Vec2 size{320, 50};
+    if (bannerSize_ == BannerSize::Large) size = {320, 90};
+    if (bannerSize_ == BannerSize::Rectangle) size = {300, 250};
+    size *= s;
+    ScreenAd a;
+    a.kind = AdKind::Banner;
+    a.label = "Ad";
+    a.title = banner_.creative.title;
+    a.body = banner_.creative.body;
+    a.callToAction = banner_.creative.callToAction;
+    a.panel = {(screen.x - size.x) / 2, bannerPosition_ == BannerPosition::Top ? 0 : screen.y - size.y, size.x, size.y};
+    a.action = a.panel;
+    out.push_back(a);
+  }
+  if (hasCover_) {
+    ScreenAd a;
+    a.kind = cover_.kind;
+    a.label = cover_.kind == AdKind::Rewarded ? "Rewarded video" : "Advertisement";
+    a.title = cover_.creative.title;
+    a.body = cover_.creative.body;
+    a.callToAction = cover_.creative.callToAction;
+    a.secondsLeft = std::max(0.0f, cover_.length - cover_.elapsed);
+    const int whole = static_cast<int>(std::ceil(a.secondsLeft - 1e-4f));
+    a.status = (cover_.kind == AdKind::Rewarded ? "Reward in " : "Closes in ") + std::to_string(whole) + " s";
+    a.closeable = true;
+    a.panel = {0, 0, screen.x, screen.y};
+    a.close = {screen.x - 56 * s, 16 * s, 40 * s, 40 * s};
+    a.action = {(screen.x - 260 * s) / 2, screen.y - 110 * s, 260 * s, 64 * s};
+    out.push_back(a);
+  }
+  return out;
+}
+
+bool AdNetwork::closeFullScreen() {
+  if (!hasCover_) return false;
+  uncover(false);
+  return true;
+}
+
+bool AdNetwork::clickAction(AdKind kind) {
+  switch (kind) {
+    case AdKind::Banner:
+      if (!(bannerLoaded_ && bannerVisible_)) return false;
+      ++adClicks;
+      post([this] { events_.bannerClicked.fire(); });
+      post([this] { events_.bannerScreenPresented.fire(); });
+      openLink(banner_.creative.link);
+      post([this] { events_.bannerLeftApplication.fire(); });
+      post([this] { events_.bannerScreenDismissed.fire(); });
+      return true;
+    case AdKind::Interstitial:
+    case AdKind::Rewarded:
+      if (!hasCover_ || cover_.kind != kind) return false;
+      ++adClicks;
+      if (cover_.demandOnly)
+        post([this, id = cover_.instanceId] { events_.demandOnlyClicked.fire(id); });
+      else if (kind == AdKind::Interstitial)
+        post([this] { events_.interstitialClicked.fire(); });
+      openLink(cover_.creative.link);
+      return true;
+    case AdKind::Native: return false;  // native ads are clicked through their registered objects
+  }
+  return false;
+}
+
+bool AdNetwork::clickAt(engine::Vec2 point, engine::Vec2 screen) {
+  for (const ScreenAd& a : onScreen(screen)) {
+    if (a.kind == AdKind::Banner) {
+      if (!hasCover_ && inside(a.action, point)) return clickAction(AdKind::Banner);
+      continue;
+    }
+    if (inside(a.close, point))
+      closeFullScreen();
+    else if (inside(a.action, point))
+      clickAction(a.kind);
+    return true;
+  }
+  return false;
+}
+
+bool AdNetwork::shown(AdKind kind) const {
+  switch (kind) {
+    case AdKind::Banner: return bannerLoaded_ && bannerVisible_;
+    case AdKind::Interstitial:
+    case AdKind::Rewarded: return hasCover_ && cover_.kind == kind;
+    case AdKind::Native:
+      return std::any_of(registrations_.begin(), registrations_.end(), [](const Registration& r) {
+        return r.role == Role::CallToAction && r.obj && r.obj->activeInHierarchy();
+      });
+  }
+  return false;
+}
+
+std::shared_ptr<const GeneratedImage> AdNetwork::image(const std::string& textureName) const {
+  auto it = images_.find(textureName);
+  return it == images_.end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<const GeneratedImage> AdNetwork::keepImage(const std::string& name,
+                                                           std::shared_ptr<const GeneratedImage> img) {
+  std::erase_if(images_, [](const auto& e) { return e.second.expired(); });
+  images_[name] = img;
+  return img;
+}
+
+// ---------------------------------------------------------------- native ads
+
+void AdNetwork::loadNative(std::shared_ptr<NativeAdLoader> loader) {
+  if (loader->adUnitId().empty()) {
+    const AdError e = errorOf(kMissingUnitId);
+    post([loader, e] {
+      loader->onAdFailedToLoad.fire(*loader, {"Error " + std::to_string(e.code) + ": " + e.description});
+    });
+    return;
+  }
+  after(NetworkSettings::active().latency, [this, loader] {
+    if (!filled()) {
+      const AdError e = noAnswer();
+      post([loader, e] {
+        loader->onAdFailedToLoad.fire(*loader, {"Error " + std::to_string(e.code) + ": " + e.description});
+      });
+      return;
+    }
+    auto ad = std::make_shared<NativeAd>();
+    const Creative c = pick("native");
+    ad->headline_ = c.title;
+    ad->body_ = c.body;
+    ad->callToAction_ = c.callToAction;
+    ad->link_ = c.link;
+    const std::string base = "sdk:native/" + std::to_string(++serials_) + "/";
+    for (int i = 0; i < NetworkSettings::active().images; ++i) {
+      const std::string name = base + "image" + std::to_string(i);
+      auto img = keepImage(name, pictureOf(c.hue, i));
+      ad->images_.push_back({Texture2D{name, img->width, img->height}, img});
+    }
+    auto logo = keepImage(base + "adchoices", adChoicesLogo());
+    ad->logo_ = {Texture2D{base + "adchoices", logo->width, logo->height}, logo};
+    ++nativeAdsLoaded;
+    post([loader, ad] { loader->onNativeAdLoaded.fire(*loader, NativeAdEventArgs{ad}); });
+  });
+}
+
+bool AdNetwork::registerNative(const std::shared_ptr<NativeAd>& ad, engine::SceneObject& obj, Role role) {
+  if (obj.destroyed()) return false;
+  std::erase_if(registrations_, [](const Registration& r) { return !r.obj; });
+  auto it = std::find_if(registrations_.begin(), registrations_.end(),
+                         [&](const Registration& r) { return r.obj.get() == &obj; });
+  if (it != registrations_.end()) {
+    it->ad = ad;
+    it->role = role;
+  } else {
+    registrations_.push_back({engine::ObjectRef(&obj), ad, role});
+  }
+  if (obj.GetComponent<NativeAdTrigger>() == nullptr) {
+    obj.AddComponent<NativeAdTrigger>();
+    auto* button = obj.GetComponent<engine::Button>();
+    if (button == nullptr) button = &obj.AddComponent<engine::Button>();
+    engine::UIBinding b;
+    b.call = obj.path() + ":NativeAdTrigger.Click";
+    b.target.reset(&obj);
+    b.kind = "NativeAdTrigger";
+    b.op = "Click";
+    button->onClick.push_back(b);
+  }
+  return true;
+}
+
+void AdNetwork::nativeClicked(engine::SceneObject& obj) {
+  for (const Registration& r : registrations_) {
+    if (r.obj.get() != &obj) continue;
+    if (r.role == Role::CallToAction) {
+      ++adClicks;
+      openLink(r.ad->link());
+    } else {
+      openLink("https://example.com/adchoices");
+    }
+    return;
+  }
+}
+
+std::vector<Texture2D> NativeAd::imageTextures() const {
+  std::vector<Texture2D> out;
+  for (const auto& i : images_) out.push_back(i.first);
+  return out;
+}
+
+Texture2D NativeAd::adChoicesLogoTexture() const { return logo_.first; }
+
+bool NativeAd::registerAdChoicesLogoObject(engine::SceneObject& obj) {
+  return AdNetwork::current().registerNative(shared_from_this(), obj, AdNetwork::Role::AdChoices);
+}
+
+bool NativeAd::registerCallToActionObject(engine::SceneObject& obj) {
+  return AdNetwork::current().registerNative(shared_from_this(), obj, AdNetwork::Role::CallToAction);
+}
+
+std::shared_ptr<NativeAdLoader> NativeAdLoader::create(const std::string& adUnitId, NativeAdType type) {
+  return std::make_shared<NativeAdLoader>(adUnitId, type);
+}
+
+void NativeAdLoader::loadAd(const AdRequest& /*request*/) { AdNetwork::current().loadNative(shared_from_this()); }
+
+void NativeAdTrigger::Click() { AdNetwork::current().nativeClicked(gameObject()); }
+
+void NativeAdTrigger::describe(engine::Kind<NativeAdTrigger>& k) { k.op("Click", &NativeAdTrigger::Click); }
+
+// ---------------------------------------------------------------- registration and checks
+
+void AdNetwork::CloseAd() { closeFullScreen(); }
+
+void AdNetwork::ClickAd(const std::string& kind) {
+  AdKind k{};
+  if (!parseKind(kind, k)) {
+    Log::Warning("AdNetwork.ClickAd: \"" + kind + "\" is not banner, interstitial or rewarded");
+    return;
+  }
+  clickAction(k);
+}
+
+void AdNetwork::describe(engine::Kind<AdNetwork>& k) {
+  k.state("fullScreen", &AdNetwork::fullScreen)
+      .state("bannerShown", &AdNetwork::bannerShown)
+      .state("secondsLeft", &AdNetwork::secondsLeft)
+      .state("interstitialsShown", &AdNetwork::interstitialsShown)
+      .state("rewardedShown", &AdNetwork::rewardedShown)
+      .state("rewardsPaid", &AdNetwork::rewardsPaid)
+      .state("bannersLoaded", &AdNetwork::bannersLoaded)
+      .state("nativeAdsLoaded", &AdNetwork::nativeAdsLoaded)
+      .state("adClicks", &AdNetwork::adClicks)
+      .state("initialised", &AdNetwork::initialised)
+      .op("CloseAd", &AdNetwork::CloseAd)
+      .op("ClickAd", &AdNetwork::ClickAd);
+}
+
+bool isShown(const std::string& kind) {
+  AdKind k{};
+  if (!parseKind(kind, k) || !engine::World::exists()) return false;
+  AdNetwork* n = AdNetwork::find(engine::World::current());
+  return n != nullptr && n->shown(k);
+}
+
+// ---------------------------------------------------------------- the mediation calls
+
+void Mediation::setClientSideCallbacks(bool on) { AdNetwork::current().setClientSideCallbacks(on); }
+std::string Mediation::advertiserId() {
+  // The stand-in has no device behind it: the id a device reports with ad tracking limited.
+  return "00000000-0000-0000-0000-000000000000";
+}
+void Mediation::validateIntegration() { AdNetwork::current().validateIntegration(); }
+void Mediation::setUserId(const std::string& id) { AdNetwork::current().setUserId(id); }
+void Mediation::init(const std::string& appKey, const std::vector<std::string>& adUnits) {
+  AdNetwork::current().init(appKey, adUnits);
+}
+void Mediation::loadBanner(BannerSize size, BannerPosition position) { AdNetwork::current().loadBanner(size, position); }
+void Mediation::displayBanner() { AdNetwork::current().displayBanner(); }
+void Mediation::hideBanner() { AdNetwork::current().hideBanner(); }
+void Mediation::destroyBanner() { AdNetwork::current().destroyBanner(); }
+void Mediation::loadInterstitial() { AdNetwork::current().loadInterstitial(); }
+bool Mediation::isInterstitialReady() { return AdNetwork::current().isInterstitialReady(); }
+void Mediation::showInterstitial() { AdNetwork::current().showInterstitial(); }
+void Mediation::loadDemandOnlyInterstitial(const std::string& instanceId) {
+  AdNetwork::current().loadDemandOnlyInterstitial(instanceId);
+}
+bool Mediation::isDemandOnlyInterstitialReady(const std::string& instanceId) {
+  return AdNetwork::current().isDemandOnlyInterstitialReady(instanceId);
+}
+void Mediation::showDemandOnlyInterstitial(const std::string& instanceId) {
+  AdNetwork::current().showDemandOnlyInterstitial(instanceId);
+}
+void Mediation::showRewardedVideo(const std::string& placement) { AdNetwork::current().showRewardedVideo(placement); }
+bool Mediation::isRewardedVideoAvailable() { return AdNetwork::current().isRewardedVideoAvailable(); }
+void Mediation::onApplicationPause(bool paused) { AdNetwork::current().onApplicationPause(paused); }
+MediationEvents& Mediation::events() { return AdNetwork::current().events(); }
+
+}  // namespace sdk
