@@ -6,6 +6,7 @@
 #include "app/Setup.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "render/Frontend.h"
 
 namespace {
 
@@ -40,5 +41,12 @@ int main(int argc, char** argv) {
   }
   const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
   if (!requested) return 1;
-  return runHeadless(world, opts);
+  if (opts.headless && opts.screenshot.empty()) return runHeadless(world, opts);
+  frontend::WindowOptions window;
+  window.width = opts.width;
+  window.height = opts.height;
+  window.fullscreen = opts.fullscreen;
+  window.screenshot = opts.screenshot;
+  window.frames = opts.frames;
+  return frontend::runWindowed(world, window);
 }
