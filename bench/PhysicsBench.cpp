@@ -56,7 +56,8 @@ struct StaticScene {
     // 200 kerbs, walls and posts on a 20 x 10 grid, 20 trigger gates among them.
     for (int i = 0; i < 200; ++i) {
       auto& o = world.createObject("Static" + std::to_string(i));
-      o.transform().setPosition({static_cast<float>(i % 20) * 6, 0.5f, static_cast<float>(i / 20) * 6});
+      const int row = i / 20, column = i % 20;
+      o.transform().setPosition({static_cast<float>(column) * 6, 0.5f, static_cast<float>(row) * 6});
       o.AddComponent<engine::BoxCollider>().size = {2, 1, 2};
     }
     for (int i = 0; i < 20; ++i) {

@@ -514,6 +514,11 @@ int Session::run() {
       if (spent < period * 0.9) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
     }
   }
+  if (capturing_ && frame < std::max(opts_.frames, 1)) {
+    Log::Error("screenshot not written: the game quit at frame " + std::to_string(frame) + " of " +
+               std::to_string(std::max(opts_.frames, 1)));
+    exitCode_ = 1;
+  }
   world_.appQuit();
   stop();
   return exitCode_;

@@ -60,6 +60,8 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
   auto* a = static_cast<SdlAudio*>(self);
   const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * static_cast<std::size_t>(a->channels_));
+  // The device was opened for 32-bit float samples; SDL hands the buffer over as bytes.
+  // cppcheck-suppress invalidPointerCast
   a->mixer_->mix(reinterpret_cast<float*>(stream), frames);
 }
 
