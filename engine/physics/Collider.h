@@ -65,7 +65,7 @@ struct ContactPoint {
 };
 
 // What OnCollisionEnter receives, seen from the side it is delivered to.
-class Collision {
+struct Collision {
  public:
   Collision(Collider& other, Rigidbody* otherBody) : collider_(&other), rigidbody_(otherBody) {}
   Collider& collider() const { return *collider_; }

@@ -40,7 +40,7 @@ enum FilterGroup : int {
 struct OrderKey {
   std::uint64_t object = 0;
   std::uint64_t seq = 0;
-  auto operator<=>(const OrderKey&) const = default;
+  auto operator<=>(const OrderKey&) const = default;  // NOLINT(modernize-use-nullptr): clang-tidy misreads it
 };
 using PairKey = std::pair<OrderKey, OrderKey>;
 

@@ -42,12 +42,15 @@ btTransform comOffset(const Vec3& com) { return btTransform(btQuaternion::getIde
 
 // ---------------------------------------------------------------- set-up
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& s, World& w) : self(s), world(w) {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
-  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+PhysicsWorld::Impl::Impl(PhysicsWorld& s, World& w)
+    : self(s),
+      world(w),
+      config(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
+      broadphase(std::make_unique<btDbvtBroadphase>()),
+      solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      dynamics(
+          std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
   dynamics->setGravity(btVector3(0, -9.81f, 0));
 }
 
@@ -296,7 +299,8 @@ void PhysicsWorld::Impl::processMoved() {
   movedSet.clear();
   std::erase_if(list, [](const auto& m) { return !*m.second || m.first->destroyed(); });
   std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first->id() < b.first->id(); });
-  for (auto& [obj, alive] : list) {
+  for (auto& entry : list) {
+    SceneObject* obj = entry.first;
     std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
       forEachCollider(o, [&](Collider& c) {
         auto it = colliders.find(&c);

@@ -236,6 +236,7 @@ TEST(BodyRepeatability, SameSceneSameResult) {
     }
     for (int i = 0; i < 200; ++i) world.frame(world.time().fixedDeltaTime);
     std::vector<Vec3> out;
+    out.reserve(crates.size());
     for (auto* c : crates) out.push_back(c->transform().position());
     return out;
   };

@@ -3,6 +3,7 @@
 // writes down every contact callback it gets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ class PhysicsFixture : public ::testing::Test {
   void steps(int n) {
     for (int i = 0; i < n; ++i) world.frame(world.time().fixedDeltaTime);
   }
-  void seconds(float s) { steps(static_cast<int>(s / world.time().fixedDeltaTime + 0.5f)); }
+  void seconds(float s) { steps(static_cast<int>(std::lround(s / world.time().fixedDeltaTime))); }
   // Builds a scene from JSON text the way a scene file is loaded, and starts it.
   void load(const std::string& json) {
     engine::SceneLoader loader(world);
