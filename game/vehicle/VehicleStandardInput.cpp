@@ -60,19 +60,9 @@ void VehicleStandardInput::FixedUpdate() {
   }
   float throttle = 0, brake = 0;
   if (continuousForwardAndReverse) {
-    const float v = bus->speed();
-    constexpr float kDead = 0.1f;
-    if (v > kDead) {
-      throttle = forward;
-      brake = reverse;
-    } else if (reverse > kDead) {
-      throttle = -reverse;
-    } else if (forward > kDead) {
-      if (v < -kDead)
-        brake = forward;
-      else
-        throttle = forward;
-    }
+    const Pedals p = forwardReverse(bus->speed(), forward, reverse);
+    throttle = p.throttle;
+    brake = p.brake;
   } else if (input().GetKey("LeftControl") || input().GetKey("RightControl")) {
     throttle = -reverse;
   } else {
@@ -87,6 +77,14 @@ void VehicleStandardInput::FixedUpdate() {
     bus->ResetVehicle();
     m_doReset = false;
   }
+}
+
+VehicleStandardInput::Pedals VehicleStandardInput::forwardReverse(float v, float forward, float reverse) {
+  constexpr float kDead = 0.1f;
+  if (v > kDead) return {forward, reverse};
+  if (reverse > kDead) return {-reverse, 0};
+  if (forward > kDead) return v < -kDead ? Pedals{0, forward} : Pedals{forward, 0};
+  return {};
 }
 
 void VehicleStandardInput::setKinematic(bool on) {

@@ -34,6 +34,11 @@ class VehicleStandardInput : public engine::Component {
   void ResetCar();
   void ResetFromCheckPoint();
   float steerInput() const { return MySteerInput; }
+  struct Pedals {
+    float throttle = 0, brake = 0;
+  };
+  // One pedal value for both directions: by the bus's speed it drives, brakes or reverses.
+  static Pedals forwardReverse(float speed, float forward, float reverse);
   static void describe(engine::Kind<VehicleStandardInput>& k);
 
  private:
