@@ -44,11 +44,12 @@ void VehicleWheel::describe(engine::Fields<VehicleWheel>& f) {
 }
 
 std::vector<VehicleWheel> VehicleController::defaultWheels() {
-  // A 12 m bus: 6 m wheelbase, 2.7 m front overhang, twin rear tyres.
+  // A 12 m bus: 6 m wheelbase, 2.7 m front overhang, twin rear tyres. Hanging free the wheels
+  // sit 0.1 m low, which the bus's weight takes up, leaving its origin on the road.
   return {
-      {{-1.05f, 0.6f, 3.3f}, 0.5f, true, false}, {{1.05f, 0.6f, 3.3f}, 0.5f, true, false},
-      {{-1.2f, 0.6f, -2.7f}, 0.5f, false, true}, {{-0.85f, 0.6f, -2.7f}, 0.5f, false, true},
-      {{0.85f, 0.6f, -2.7f}, 0.5f, false, true}, {{1.2f, 0.6f, -2.7f}, 0.5f, false, true},
+      {{-1.05f, 0.4f, 3.3f}, 0.5f, true, false}, {{1.05f, 0.4f, 3.3f}, 0.5f, true, false},
+      {{-1.2f, 0.4f, -2.7f}, 0.5f, false, true}, {{-0.85f, 0.4f, -2.7f}, 0.5f, false, true},
+      {{0.85f, 0.4f, -2.7f}, 0.5f, false, true}, {{1.2f, 0.4f, -2.7f}, 0.5f, false, true},
   };
 }
 
@@ -191,7 +192,12 @@ void VehicleController::FixedUpdate() {
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const VehicleWheel& w = wheels[i];
     float angle = 0;
-    if (w.steer && turnRadius != 0) angle = std::atan((w.position.z - rearZ) / (turnRadius - w.position.x));
+    if (w.steer && turnRadius != 0) {
+      // The wheel on the inside of the turn is nearer the centre and steers more.
+      const float side = turnRadius > 0 ? 1.0f : -1.0f;
+      angle = side * std::atan2(w.position.z - rearZ, std::fabs(turnRadius) - side * w.position.x);
+      angle = std::clamp(angle, -80 * engine::math::kDeg2Rad, 80 * engine::math::kDeg2Rad);
+    }
     float wheelBrake = std::max(brake, rolling);
     if (!w.steer) wheelBrake = std::max(wheelBrake, handbrake * brakeForce);
     const float wheelDrive = w.drive && brake <= 0 && handbrake <= 0 ? drive : 0;

@@ -21,7 +21,7 @@ namespace kit {
 
 struct VehicleWheel {
   // Wheel centre with the suspension hanging free, in the bus's space.
-  engine::Vec3 position{0, 0.6f, 0};
+  engine::Vec3 position{0, 0.4f, 0};
   float radius = 0.5f;
   bool steer = false;
   bool drive = false;

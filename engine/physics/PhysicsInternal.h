@@ -135,10 +135,9 @@ struct ContactEvent {
 };
 
 struct PhysicsWorld::Impl {
-  Impl(PhysicsWorld& self, World& world);
+  explicit Impl(World& world);
   ~Impl();
 
-  PhysicsWorld& self;
   World& world;
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;

@@ -42,9 +42,8 @@ btTransform comOffset(const Vec3& com) { return btTransform(btQuaternion::getIde
 
 // ---------------------------------------------------------------- set-up
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& s, World& w)
-    : self(s),
-      world(w),
+PhysicsWorld::Impl::Impl(World& w)
+    : world(w),
       config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
@@ -73,7 +72,7 @@ PhysicsWorld::Impl::~Impl() {
   config.reset();
 }
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this, world)) {}
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(world)) {}
 
 PhysicsWorld::~PhysicsWorld() {
   world_.removeSubsystem(this);

@@ -59,6 +59,8 @@ TEST_F(VehicleTest, PullsAwayToFiftyInAboutTenSecondsAndKeepsToItsTopSpeed) {
   VehicleController& v = bus();
   seconds(1);
   ASSERT_NEAR(v.speed(), 0, 0.05f);
+  EXPECT_NEAR(v.transform().position().y, 0, 0.05f);  // at rest its origin is on the road
+  EXPECT_GT(v.transform().up().y, 0.999f);
   v.throttleInput = 1;
   const float t = until([&] { return v.speed() >= 50 * kKmh; }, 30);
   std::cout << "[ measured ] 0-50 km/h in " << t << " s\n";
