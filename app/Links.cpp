@@ -31,8 +31,8 @@ bool urlChars(const std::string& s) {
 // fragment. Credentials ("user@host") and empty hosts are not web pages we would open.
 bool plainAuthority(const std::string& address, std::size_t from) {
   std::size_t i = from;
-  while (i < address.size() && (std::isalnum(static_cast<unsigned char>(address[i])) || address[i] == '.' ||
-                                address[i] == '-'))
+  while (i < address.size() &&
+         (std::isalnum(static_cast<unsigned char>(address[i])) || address[i] == '.' || address[i] == '-'))
     ++i;
   if (i == from || !std::isalnum(static_cast<unsigned char>(address[from]))) return false;
   if (i < address.size() && address[i] == ':') {
@@ -85,7 +85,9 @@ bool launchDetached(const std::vector<std::string>& argv, std::string& error) {
     error = "nothing to start";
     return false;
   }
+  // Built before the fork: the child may only make calls that are safe after one.
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 

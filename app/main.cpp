@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "render/Frontend.h"
+#include "sdk/AdNetwork.h"
+#include "app/Links.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ int main(int argc, char** argv) {
 
   if (!opts.scenario.empty()) {
     app::ScenarioRunner runner(world, std::cout);
+    runner.adShown = sdk::isShown;
     return runner.runFile(opts.scenario);
   }
   const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
@@ -48,5 +51,6 @@ int main(int argc, char** argv) {
   window.fullscreen = opts.fullscreen;
   window.screenshot = opts.screenshot;
   window.frames = opts.frames;
+  app::installLinkOpener(world.platform());
   return frontend::runWindowed(world, window);
 }

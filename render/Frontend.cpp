@@ -155,10 +155,14 @@ bool Session::start() {
 
   engine::Platform& p = world_.platform();
   const bool capturing = capturing_;
-  p.opener = [capturing](const std::string& url) {
+  // The app may bring its own desktop opener; ours is the fallback.
+  std::function<void(const std::string&)> installed = p.opener;
+  p.opener = [capturing, installed](const std::string& url) {
     // A capture run is unattended: a browser popping up would be a surprise.
     if (capturing)
       Log::Info("link not opened during a capture run: " + url);
+    else if (installed)
+      installed(url);
     else
       openLink(url);
   };

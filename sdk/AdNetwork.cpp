@@ -45,37 +45,63 @@ NetworkSettings NetworkSettings::parse(const std::string& text, const std::strin
     const std::string value = eq == std::string::npos ? "" : trim(entry.substr(eq + 1));
     double v = 0;
     const bool isNumber = number(value, v);
-    auto bad = [&](const std::string& rule, const std::string& kept) {
-      Log::Warning(where + ": \"" + entry + "\": " + key + " must be " + rule + "; keeping " + kept);
+    auto bad = [&](const char* rule, const char* kept) {
+      std::string line = where;
+      line += ": \"" + entry + "\": ";
+      line += key;
+      line += " must be ";
+      line += rule;
+      line += "; keeping ";
+      line += kept;
+      Log::Warning(line);
     };
     if (key == "fill") {
-      if (isNumber && v >= 0 && v <= 1) s.fill = static_cast<float>(v);
-      else bad("a number from 0 to 1", "1");
+      if (isNumber && v >= 0 && v <= 1)
+        s.fill = static_cast<float>(v);
+      else
+        bad("a number from 0 to 1", "1");
     } else if (key == "latency") {
-      if (isNumber && v >= 0 && v <= 600) s.latency = static_cast<float>(v);
-      else bad("a number of seconds from 0 to 600", "1");
+      if (isNumber && v >= 0 && v <= 600)
+        s.latency = static_cast<float>(v);
+      else
+        bad("a number of seconds from 0 to 600", "1");
     } else if (key == "video") {
-      if (isNumber && v > 0 && v <= 600) s.video = static_cast<float>(v);
-      else bad("a number of seconds above 0, at most 600", "8");
+      if (isNumber && v > 0 && v <= 600)
+        s.video = static_cast<float>(v);
+      else
+        bad("a number of seconds above 0, at most 600", "8");
     } else if (key == "timeout") {
-      if (isNumber && v > 0 && v <= 600) s.timeout = static_cast<float>(v);
-      else bad("a number of seconds above 0, at most 600", "6");
+      if (isNumber && v > 0 && v <= 600)
+        s.timeout = static_cast<float>(v);
+      else
+        bad("a number of seconds above 0, at most 600", "6");
     } else if (key == "retry") {
-      if (isNumber && v > 0 && v <= 3600) s.retry = static_cast<float>(v);
-      else bad("a number of seconds above 0, at most 3600", "10");
+      if (isNumber && v > 0 && v <= 3600)
+        s.retry = static_cast<float>(v);
+      else
+        bad("a number of seconds above 0, at most 3600", "10");
     } else if (key == "images") {
-      if (isNumber && v >= 0 && v <= 4 && v == std::floor(v)) s.images = static_cast<int>(v);
-      else bad("a whole number from 0 to 4", "1");
+      if (isNumber && v >= 0 && v <= 4 && v == std::floor(v))
+        s.images = static_cast<int>(v);
+      else
+        bad("a whole number from 0 to 4", "1");
     } else if (key == "offline") {
-      if (value == "1" || value == "true") s.offline = true;
-      else if (value == "0" || value == "false") s.offline = false;
-      else bad("0 or 1", "0");
+      if (value == "1" || value == "true")
+        s.offline = true;
+      else if (value == "0" || value == "false")
+        s.offline = false;
+      else
+        bad("0 or 1", "0");
     } else if (key == "seed") {
-      if (isNumber && v >= 0 && v == std::floor(v) && v < 1e18) s.seed = static_cast<std::uint64_t>(v);
-      else bad("a whole number", "1");
+      if (isNumber && v >= 0 && v == std::floor(v) && v < 1e18)
+        s.seed = static_cast<std::uint64_t>(v);
+      else
+        bad("a whole number", "1");
     } else {
-      Log::Warning(where + ": unknown entry \"" + entry +
-                   "\" (known: fill, latency, video, timeout, retry, images, offline, seed); ignored");
+      std::string line = where;
+      line += ": unknown entry \"" + entry;
+      line += "\" (known: fill, latency, video, timeout, retry, images, offline, seed); ignored";
+      Log::Warning(line);
     }
   }
   return s;
@@ -91,10 +117,14 @@ NetworkSettings& NetworkSettings::active() {
 
 const char* kindName(AdKind k) {
   switch (k) {
-    case AdKind::Banner: return "banner";
-    case AdKind::Interstitial: return "interstitial";
-    case AdKind::Rewarded: return "rewarded";
-    case AdKind::Native: return "native";
+    case AdKind::Banner:
+      return "banner";
+    case AdKind::Interstitial:
+      return "interstitial";
+    case AdKind::Rewarded:
+      return "rewarded";
+    case AdKind::Native:
+      return "native";
   }
   return "banner";
 }
@@ -111,13 +141,27 @@ bool parseKind(const std::string& name, AdKind& out) {
 AdError errorOf(int code, const std::string& detail) {
   std::string d;
   switch (code) {
-    case kMissingUnitId: d = "the ad unit id is missing"; break;
-    case kNotInitialised: d = "the SDK is not initialised"; break;
-    case kNoFill: d = "no fill: the network has no ad for this request"; break;
-    case kNothingToShow: d = "no ad is loaded to show"; break;
-    case kNoConnection: d = "no internet connection"; break;
-    case kScreenBusy: d = "another full-screen ad is on screen"; break;
-    default: d = "unknown error"; break;
+    case kMissingUnitId:
+      d = "the ad unit id is missing";
+      break;
+    case kNotInitialised:
+      d = "the SDK is not initialised";
+      break;
+    case kNoFill:
+      d = "no fill: the network has no ad for this request";
+      break;
+    case kNothingToShow:
+      d = "no ad is loaded to show";
+      break;
+    case kNoConnection:
+      d = "no internet connection";
+      break;
+    case kScreenBusy:
+      d = "another full-screen ad is on screen";
+      break;
+    default:
+      d = "unknown error";
+      break;
   }
   if (!detail.empty()) d += " (" + detail + ")";
   return {code, d};
@@ -161,12 +205,24 @@ void rgbOf(float hue, float value, unsigned char* out) {
   const float t = value * f;
   float r = 0, g = 0, b = 0;
   switch (static_cast<int>(h) % 6) {
-    case 0: r = value, g = t, b = 0; break;
-    case 1: r = q, g = value, b = 0; break;
-    case 2: r = 0, g = value, b = t; break;
-    case 3: r = 0, g = q, b = value; break;
-    case 4: r = t, g = 0, b = value; break;
-    default: r = value, g = 0, b = q; break;
+    case 0:
+      r = value, g = t, b = 0;
+      break;
+    case 1:
+      r = q, g = value, b = 0;
+      break;
+    case 2:
+      r = 0, g = value, b = t;
+      break;
+    case 3:
+      r = 0, g = q, b = value;
+      break;
+    case 4:
+      r = t, g = 0, b = value;
+      break;
+    default:
+      r = value, g = 0, b = q;
+      break;
   }
   out[0] = static_cast<unsigned char>(r * 255);
   out[1] = static_cast<unsigned char>(g * 255);
@@ -174,31 +230,41 @@ void rgbOf(float hue, float value, unsigned char* out) {
   out[3] = 255;
 }
 
-std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
+unsigned char* pixel(GeneratedImage& img, int x, int y) {
+  return &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) *
+                   4];
+}
+
+std::shared_ptr<GeneratedImage> blank(int width, int height) {
   auto img = std::make_shared<GeneratedImage>();
-  img->width = 256;
-  img->height = 144;
-  img->rgba.resize(static_cast<std::size_t>(img->width * img->height * 4));
-  const float cx = img->width * 0.3f, cy = img->height * 0.5f, radius = img->height * 0.28f;
-  for (int y = 0; y < img->height; ++y)
-    for (int x = 0; x < img->width; ++x) {
-      unsigned char* p = &img->rgba[static_cast<std::size_t>((y * img->width + x) * 4)];
-      const float shade = 0.95f - 0.5f * static_cast<float>(x) / static_cast<float>(img->width);
+  img->width = width;
+  img->height = height;
+  img->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  return img;
+}
+
+std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
+  auto made = blank(256, 144);
+  GeneratedImage& img = *made;
+  const float cx = 256 * 0.3f, cy = 144 * 0.5f, radius = 144 * 0.28f;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      unsigned char* p = pixel(img, x, y);
+      const float shade = 0.95f - 0.5f * static_cast<float>(x) / static_cast<float>(img.width);
       const bool stripe = ((x + y + variant * 8) / 16) % 2 == 0;
       rgbOf(hue, stripe ? shade : shade * 0.85f, p);
       const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
       if (dx * dx + dy * dy < radius * radius) p[0] = p[1] = p[2] = 235;
     }
-  return img;
+  return made;
 }
 
 std::shared_ptr<const GeneratedImage> adChoicesLogo() {
-  auto img = std::make_shared<GeneratedImage>();
-  img->width = img->height = 24;
-  img->rgba.resize(24 * 24 * 4);
+  auto made = blank(24, 24);
+  GeneratedImage& img = *made;
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x) {
-      unsigned char* p = &img->rgba[static_cast<std::size_t>((y * 24 + x) * 4)];
+      unsigned char* p = pixel(img, x, y);
       // A white triangle pointing right on light blue, as the AdChoices mark reads from afar.
       const bool mark = x >= 6 && x <= 18 && std::abs(y - 12) <= (18 - x) / 2;
       p[0] = mark ? 255 : 0;
@@ -206,7 +272,7 @@ std::shared_ptr<const GeneratedImage> adChoicesLogo() {
       p[2] = mark ? 255 : 220;
       p[3] = 255;
     }
-  return img;
+  return made;
 }
 }  // namespace
 
@@ -325,7 +391,8 @@ void AdNetwork::validateIntegration() const {
 
 void AdNetwork::init(const std::string& appKey, const std::vector<std::string>& adUnits) {
   if (!validAppKey(appKey)) {
-    if (!refusedLogged_) Log::Info("ad network: not initialised: the app key is not 8 lowercase hexadecimal characters");
+    if (!refusedLogged_)
+      Log::Info("ad network: not initialised: the app key is not 8 lowercase hexadecimal characters");
     refusedLogged_ = true;
     return;
   }
@@ -352,9 +419,11 @@ void AdNetwork::loadBanner(BannerSize size, BannerPosition position) {
   }
   bannerSize_ = size;
   bannerPosition_ = position;
+  // Scene loads ask again and again; a request under way keeps its place, and the banner on
+  // screen stays until its successor has arrived.
+  if (banner_.loading) return;
   banner_.loading = true;
   const std::uint64_t serial = banner_.serial = ++serials_;
-  // The banner on screen stays until its successor has arrived.
   after(NetworkSettings::active().latency, [this, serial] {
     if (banner_.serial != serial) return;
     banner_.loading = false;
@@ -619,7 +688,8 @@ bool AdNetwork::clickAction(AdKind kind) {
         post([this] { events_.interstitialClicked.fire(); });
       openLink(cover_.creative.link);
       return true;
-    case AdKind::Native: return false;  // native ads are clicked through their registered objects
+    case AdKind::Native:
+      return false;  // native ads are clicked through their registered objects
   }
   return false;
 }
@@ -641,9 +711,11 @@ bool AdNetwork::clickAt(engine::Vec2 point, engine::Vec2 screen) {
 
 bool AdNetwork::shown(AdKind kind) const {
   switch (kind) {
-    case AdKind::Banner: return bannerLoaded_ && bannerVisible_;
+    case AdKind::Banner:
+      return bannerLoaded_ && bannerVisible_;
     case AdKind::Interstitial:
-    case AdKind::Rewarded: return hasCover_ && cover_.kind == kind;
+    case AdKind::Rewarded:
+      return hasCover_ && cover_.kind == kind;
     case AdKind::Native:
       return std::any_of(registrations_.begin(), registrations_.end(), [](const Registration& r) {
         return r.role == Role::CallToAction && r.obj && r.obj->activeInHierarchy();
@@ -666,7 +738,7 @@ std::shared_ptr<const GeneratedImage> AdNetwork::keepImage(const std::string& na
 
 // ---------------------------------------------------------------- native ads
 
-void AdNetwork::loadNative(std::shared_ptr<NativeAdLoader> loader) {
+void AdNetwork::loadNative(const std::shared_ptr<NativeAdLoader>& loader) {
   if (loader->adUnitId().empty()) {
     const AdError e = errorOf(kMissingUnitId);
     post([loader, e] {
@@ -812,7 +884,9 @@ void Mediation::setUserId(const std::string& id) { AdNetwork::current().setUserI
 void Mediation::init(const std::string& appKey, const std::vector<std::string>& adUnits) {
   AdNetwork::current().init(appKey, adUnits);
 }
-void Mediation::loadBanner(BannerSize size, BannerPosition position) { AdNetwork::current().loadBanner(size, position); }
+void Mediation::loadBanner(BannerSize size, BannerPosition position) {
+  AdNetwork::current().loadBanner(size, position);
+}
 void Mediation::displayBanner() { AdNetwork::current().displayBanner(); }
 void Mediation::hideBanner() { AdNetwork::current().hideBanner(); }
 void Mediation::destroyBanner() { AdNetwork::current().destroyBanner(); }
@@ -830,7 +904,7 @@ void Mediation::showDemandOnlyInterstitial(const std::string& instanceId) {
 }
 void Mediation::showRewardedVideo(const std::string& placement) { AdNetwork::current().showRewardedVideo(placement); }
 bool Mediation::isRewardedVideoAvailable() { return AdNetwork::current().isRewardedVideoAvailable(); }
-void Mediation::onApplicationPause(bool paused) { AdNetwork::current().onApplicationPause(paused); }
+void Mediation::onApplicationPause(bool paused) { AdNetwork::current().setAppPaused(paused); }
 MediationEvents& Mediation::events() { return AdNetwork::current().events(); }
 
 }  // namespace sdk

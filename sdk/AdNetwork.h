@@ -59,8 +59,8 @@ using Rect = engine::Vec4;
 // An ad the front end draws: a banner strip or a full-screen panel over everything.
 struct ScreenAd {
   AdKind kind = AdKind::Banner;
-  std::string label;         // "Ad", "Advertisement", "Rewarded video"
-  std::string title;         // the advertised product
+  std::string label;  // "Ad", "Advertisement", "Rewarded video"
+  std::string title;  // the advertised product
   std::string body;
   std::string callToAction;  // the button's caption
   std::string status;        // "Reward in 4 s", "Closes in 3 s"; empty for banners
@@ -119,10 +119,10 @@ class AdNetwork : public engine::Component {
   void showDemandOnlyInterstitial(const std::string& instanceId);
   void showRewardedVideo(const std::string& placement);
   bool isRewardedVideoAvailable() const { return rewardedAvailable_; }
-  void onApplicationPause(bool paused) { appPaused_ = paused; }
+  void setAppPaused(bool paused) { appPaused_ = paused; }
 
   // ---- native ads ----
-  void loadNative(std::shared_ptr<NativeAdLoader> loader);
+  void loadNative(const std::shared_ptr<NativeAdLoader>& loader);
   enum class Role { AdChoices, CallToAction };
   bool registerNative(const std::shared_ptr<NativeAd>& ad, engine::SceneObject& obj, Role role);
   // A click on a registered object (NativeAdTrigger).

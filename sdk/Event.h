@@ -28,12 +28,6 @@ class Event {
     slots_.push_back({&owner, key, owner.aliveToken(), [&owner, handler](Args... a) { (owner.*handler)(a...); }});
   }
 
-  template <class C>
-  void unsubscribe(C& owner, void (C::*handler)(Args...)) {
-    const std::string key = keyOf(handler);
-    std::erase_if(slots_, [&](const Slot& s) { return s.owner == &owner && s.key == key; });
-  }
-
   // Runs every live handler; a handler that fails is reported against its component and the
   // others still run.
   void fire(Args... args) const {

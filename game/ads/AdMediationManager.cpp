@@ -25,12 +25,13 @@ const char* const kEngineVersion = "busgame engine 1";
 
 // The key is a build setting; the warning says where it was looked for, never what it holds.
 std::string readAppKey() {
-  const std::string key = engine::Config::instance().get("adAppKey");
+  std::string key = engine::Config::instance().get("adAppKey");
   const char* env = std::getenv("BUSGAME_AD_APP_KEY");
   const std::string where = env && *env ? "BUSGAME_AD_APP_KEY" : "\"adAppKey\" of the configuration file";
   if (key.empty())
-    Log::Warning("ad mediation: no app key (set \"adAppKey\" in config/game.json or BUSGAME_AD_APP_KEY); the game "
-                 "runs without ads");
+    Log::Warning(
+        "ad mediation: no app key (set \"adAppKey\" in config/game.json or BUSGAME_AD_APP_KEY); the game "
+        "runs without ads");
   else if (!sdk::validAppKey(key))
     Log::Warning("ad mediation: the app key in " + where +
                  " is not 8 lowercase hexadecimal characters; the game runs without ads");

@@ -10,12 +10,13 @@ using engine::Log;
 namespace {
 // The unit id is the ad network's configuration value ("nativeAdUnitId", BUSGAME_NATIVE_AD_UNIT_ID).
 std::string nativeUnitId() {
-  const std::string id = engine::Config::instance().get("nativeAdUnitId");
+  std::string id = engine::Config::instance().get("nativeAdUnitId");
   static bool warned = false;
   if (id.empty() && !warned) {
     warned = true;
-    Log::Warning("native ads: no ad unit id (set \"nativeAdUnitId\" in config/game.json or BUSGAME_NATIVE_AD_UNIT_ID); "
-                 "no native ad will load");
+    Log::Warning(
+        "native ads: no ad unit id (set \"nativeAdUnitId\" in config/game.json or BUSGAME_NATIVE_AD_UNIT_ID); "
+        "no native ad will load");
   }
   return id;
 }
@@ -31,8 +32,7 @@ void NativeAdsScript::RequestNativeAd() {
   loader->loadAd(sdk::AdRequest{});
 }
 
-void NativeAdsScript::HandleUnifiedNativeAdLoaded(sdk::NativeAdLoader& /*sender*/,
-                                                  const sdk::NativeAdEventArgs& args) {
+void NativeAdsScript::HandleUnifiedNativeAdLoaded(sdk::NativeAdLoader& /*sender*/, const sdk::NativeAdEventArgs& args) {
   Log::Info("native ad loaded");
   unifiedNativeAdLoaded = true;
   nativeAd = args.nativeAd;

@@ -20,13 +20,22 @@ constexpr int kVideoReward = 500;
 std::string statusKey(int bus) { return "Bus" + std::to_string(bus) + "Status"; }
 }  // namespace
 
+// The camera spots in front of the four parking bays of the standard garage.
+const std::vector<float> BusSelectionScriptNew::kCameraZ = {536.86f, 542.08f, 548.46f, 555.9617f};
+const std::vector<float> BusSelectionScriptNew::kCameraX = {-120.11f, -110.15f, -102.14f, -88.89232f};
+
 void BusSelectionScriptNew::Awake() { cashText->text = " " + std::to_string(store().GetInt("UserCash")); }
 
 void BusSelectionScriptNew::Start() {
   currentBus = 1;
-  // The camera spots in front of the four parking bays of the garage scene.
-  myval = {536.86f, 542.08f, 548.46f, 555.9617f};
-  myxval = {-120.11f, -110.15f, -102.14f, -88.89232f};
+  // The camera spots belong to the garage's layout, so the scene may move them; a list that
+  // does not name one spot per bus falls back to the garage the game ships with.
+  if (myval.size() != kLastBus || myxval.size() != kLastBus) {
+    Log::Warning(gameObject().path() + ": myval and myxval need " + std::to_string(kLastBus) +
+                 " camera spots each; using the standard garage's");
+    myval = kCameraZ;
+    myxval = kCameraX;
+  }
   world().time().timeScale = 1;
   HideAllInfo();
   busInfo5->SetActive(true);
@@ -40,12 +49,15 @@ void BusSelectionScriptNew::Update() {
   const engine::Vec3 p = cam.localPosition;
   const float s = std::clamp(10.0f * time().deltaTime, 0.0f, 1.0f);
   const float w = 3 * s * s - 2 * s * s * s;
-  const auto spot = static_cast<std::size_t>(currentBus - 1);
-  cam.localPosition = {p.x + (engine::at(myxval, static_cast<long long>(spot), "myxval") - p.x) * w, p.y,
-                       p.z + (engine::at(myval, static_cast<long long>(spot), "myval") - p.z) * w};
+  const int spot = currentBus - 1;
+  cam.localPosition = {p.x + (engine::at(myxval, spot, "myxval") - p.x) * w, p.y,
+                       p.z + (engine::at(myval, spot, "myval") - p.z) * w};
 
-  leftButton->SetActive(currentBus != kFirstBus);
-  rightButton->SetActive(currentBus != kLastBus);
+  // While a dialog is open the arrows stay hidden: browsing behind a buy dialog would buy
+  // another bus than the one the player agreed to.
+  const bool dialogOpen = BuyDialog->activeSelf() || NotEnoughCashDialog->activeSelf();
+  leftButton->SetActive(!dialogOpen && currentBus != kFirstBus);
+  rightButton->SetActive(!dialogOpen && currentBus != kLastBus);
 
   if (menus::rewardedVideoAvailable(world())) {
     VideoButton->SetActive(true);
@@ -247,8 +259,8 @@ void BusSelectionScriptNew::describe(engine::Kind<BusSelectionScriptNew>& k) {
       .field("unlockAll", &B::unlockAll)
       .field("rewardedNote", &B::rewardedNote)
       .field("Cam", &B::Cam)
-      .state("myval", &B::myval)
-      .state("myxval", &B::myxval)
+      .field("myval", &B::myval)
+      .field("myxval", &B::myxval)
       .field("loading", &B::loading)
       .field("NextButtonTextCalled", &B::NextButtonTextCalled)
       .state("currentlevel", &B::currentlevel)

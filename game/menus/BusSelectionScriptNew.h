@@ -11,6 +11,8 @@ namespace game {
 
 class BusSelectionScriptNew : public engine::Component {
  public:
+  static const std::vector<float> kCameraZ;
+  static const std::vector<float> kCameraX;
   engine::Ref<engine::Text> cashText;
   engine::ObjectRef BuyButton;
   engine::ObjectRef Locked;
@@ -32,6 +34,9 @@ class BusSelectionScriptNew : public engine::Component {
   engine::ObjectRef unlockAll;
   engine::Ref<engine::Text> rewardedNote;
   engine::TransformRef Cam;
+  // Camera local z and x for buses 1-4.
+  std::vector<float> myval = kCameraZ;
+  std::vector<float> myxval = kCameraX;
   engine::ObjectRef loading;
   engine::ObjectRef NextButtonTextCalled;
 
@@ -67,8 +72,6 @@ class BusSelectionScriptNew : public engine::Component {
   // The price of bus 2, 3 or 4.
   int priceOf(int bus) const;
   int currentBus = 1;
-  std::vector<float> myval;
-  std::vector<float> myxval;
   int currentlevel = 0;
 };
 

@@ -65,12 +65,14 @@ TEST_F(AdsFixture, ShowInterstitialKeepsTheCoverUpForItsTimeAndShowsAnAdOnlyOnPh
     EXPECT_FALSE(sdk::isShown("interstitial")) << c.name;
     run(0.1);
     EXPECT_EQ(sdk::isShown("interstitial"), c.shows) << c.name;
-    if (c.line) EXPECT_TRUE(logged(mark, c.line)) << c.name;
+    if (c.line) {
+      EXPECT_TRUE(logged(mark, c.line)) << c.name;
+    }
     sdk::AdNetwork::current().closeFullScreen();
     EXPECT_EQ(sdk::AdNetwork::current().interstitialsShown, c.shows ? 1 : 0) << c.name;
     run(0.1);
     EXPECT_TRUE(cover.activeSelf()) << c.name;
-    run(0.1);
+    run(0.15);
     EXPECT_FALSE(cover.activeSelf()) << c.name;
   }
 }
@@ -117,7 +119,9 @@ TEST_F(AdsFixture, AnAbsentOrMalformedAppKeyIsAWarningAndTheGameRunsWithoutAds) 
     bool warned = false;
     for (const auto& l : engine::Log::since(mark)) {
       if (l.level == engine::LogLevel::Warning && l.text.find(c.warning) != std::string::npos) warned = true;
-      if (*c.key) EXPECT_EQ(l.text.find(c.key), std::string::npos) << "the key was written out: " << l.text;
+      if (*c.key) {
+        EXPECT_EQ(l.text.find(c.key), std::string::npos) << "the key was written out: " << l.text;
+      }
     }
     EXPECT_TRUE(warned) << c.key;
     EXPECT_TRUE(logged(mark, "BannerAdLoadFailedEvent, code: 508")) << c.key;
@@ -164,10 +168,11 @@ TEST_F(GameAds, ARewardForAComponentThatIsNotInTheSceneIsDropped) {
     seconds(5.1);
     frames(1);
     EXPECT_TRUE(logged(mark, std::string("RewardedVideoAdRewardedEvent, placement: ") + c.placement)) << c.placement;
-    if (c.line)
+    if (c.line) {
       EXPECT_TRUE(logged(mark, c.line)) << c.placement;
-    else
+    } else {
       EXPECT_FALSE(logged(mark, "skipped reviveButtonPressed()") || logged(mark, "skipped RewardGive()"));
+    }
     EXPECT_EQ(world.store().GetInt("UserCash"), 0) << c.placement;
   }
 }

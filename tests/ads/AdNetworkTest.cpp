@@ -62,14 +62,14 @@ TEST(NetworkSettings, ReadsItsEntriesAndNamesTheMalformedOnes) {
     const char* warning;  // empty: none expected
   } cases[] = {
       {"fill=1,latency=0.5,video=5,seed=7", 1, 0.5f, 5, 7, ""},
-      {" fill = 0.25 , seed=3 ", 0.25f, 1, 8, 3, ""},            // spaces around entries and signs
+      {" fill = 0.25 , seed=3 ", 0.25f, 1, 8, 3, ""},  // spaces around entries and signs
       {"fill=2,latency=0.2", 1, 0.2f, 8, 1, "\"fill=2\": fill must be a number from 0 to 1"},
       {"latency=soon", 1, 1, 8, 1, "\"latency=soon\": latency must be"},
-      {"video=0", 1, 1, 8, 1, "\"video=0\": video must be"},     // a video needs a length
+      {"video=0", 1, 1, 8, 1, "\"video=0\": video must be"},  // a video needs a length
       {"seed=-4", 1, 1, 8, 1, "\"seed=-4\": seed must be a whole number"},
       {"colour=red,fill=0", 0, 1, 8, 1, "unknown entry \"colour=red\""},
-      {"fill", 1, 1, 8, 1, "\"fill\": fill must be"},            // a key without a value
-      {",,", 1, 1, 8, 1, ""},                                    // empty entries are nothing
+      {"fill", 1, 1, 8, 1, "\"fill\": fill must be"},  // a key without a value
+      {",,", 1, 1, 8, 1, ""},                          // empty entries are nothing
   };
   engine::Log::setQuiet(true);
   for (const auto& c : cases) {
@@ -248,13 +248,16 @@ TEST_F(NetworkTest, TheSameSeedGivesTheSameFills) {
 TEST_F(NetworkTest, TheBannerStaysUpWhileItsSuccessorLoadsAndGoesWhenDestroyed) {
   init({"banner"});
   Mediation::loadBanner(sdk::BannerSize::Standard, sdk::BannerPosition::Top);
-  seconds(0.6);
+  seconds(0.3);
+  // Scene loads quicker than the network answers must not keep putting the banner off.
+  Mediation::loadBanner(sdk::BannerSize::Standard, sdk::BannerPosition::Top);
+  seconds(0.3);
   ASSERT_TRUE(sdk::isShown("banner"));
   const sdk::ScreenAd banner = network().onScreen({1280, 720}).front();
   EXPECT_EQ(banner.kind, sdk::AdKind::Banner);
   EXPECT_FALSE(banner.closeable);
-  EXPECT_FLOAT_EQ(banner.panel.y, 0);                                // at the top
-  EXPECT_FLOAT_EQ(banner.panel.x * 2 + banner.panel.z, 1280);        // centred
+  EXPECT_FLOAT_EQ(banner.panel.y, 0);                          // at the top
+  EXPECT_FLOAT_EQ(banner.panel.x * 2 + banner.panel.z, 1280);  // centred
   Mediation::loadBanner(sdk::BannerSize::Standard, sdk::BannerPosition::Top);
   EXPECT_TRUE(sdk::isShown("banner"));
   EXPECT_TRUE(network().clickAt({640, banner.panel.w / 2}, {1280, 720}));

@@ -198,7 +198,7 @@ TEST_F(Revive, TheRingRunningOutFailsTheLevel) {
   start();
   smash(*hurdle);
   ASSERT_TRUE(freePanel());
-  seconds(3.2);
+  seconds(3.6);  // the ring's hundred steps, each at least two frames long
   EXPECT_FALSE(freePanel());
   EXPECT_TRUE(GameplayScript::isGameComplete);
   EXPECT_TRUE(object("Canvas/HUD/LevelFailBanner").activeSelf());
@@ -247,7 +247,8 @@ TEST_F(Revive, AVideoWatchedToTheEndRevivesAndOneClosedEarlyLetsTheRingRunOut) {
     frames(2);
     EXPECT_FALSE(sdk::isShown("rewarded"));
     EXPECT_EQ(videoPanel(), !c.revived);
-    EXPECT_EQ(static_cast<bool>(at(busAt(), revivePoint->transform().position())), c.revived);
+    // Two frames of physics have passed since the revive.
+    EXPECT_EQ(static_cast<bool>(at(busAt(), revivePoint->transform().position(), 0.5f)), c.revived);
     seconds(3.5);
     EXPECT_EQ(GameplayScript::isGameComplete, !c.revived);
     EXPECT_FALSE(videoPanel());
