@@ -1,6 +1,7 @@
 #include "kit/KitKinds.h"
 
 #include "engine/Registry.h"
+#include "kit/DemoCar.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleViewConfig.h"
 
@@ -10,6 +11,7 @@ void registerKitKinds() {
   auto& r = engine::Registry::instance();
   r.add<VehicleController>("VehicleController");
   r.add<VehicleViewConfig>("VehicleViewConfig");
+  r.add<DemoCar>("DemoCar");
 }
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 #include "engine/UI.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
+#include "render/AdOverlay.h"
 #include "render/GlWindow.h"
 #include "render/InputRouter.h"
 #include "render/KeyNames.h"
@@ -58,7 +59,9 @@ class Session {
         capturing_(!opts.screenshot.empty()),
         pointers_([&w = world](engine::PointerEvent e) { w.queuePointer(std::move(e)); },
                   [&w = world](Vec2 p) { w.queueGuiClick(p); }),
-        holds_([&w = world](engine::PointerEvent e) { w.queuePointer(std::move(e)); }) {}
+        holds_([&w = world](engine::PointerEvent e) { w.queuePointer(std::move(e)); }) {
+    pointers_.setOverlay([&w = world](Vec2 topLeft, Vec2 screen) { return adTakesPress(w, topLeft, screen); });
+  }
 
   int run();
 
@@ -86,6 +89,7 @@ class Session {
   std::vector<engine::ui::Element> layout_;
   PointerRouter pointers_;
   ControlHolds holds_;
+  AdBackKey adKeys_;
   Vec2 size_{1280, 720};
   int drawW_ = 1280, drawH_ = 720;
   Vec2 windowScale_{1, 1};
@@ -205,6 +209,7 @@ void Session::refreshSize() {
 Vec2 Session::windowToScreen(float x, float y) const { return {x * windowScale_.x, size_.y - y * windowScale_.y}; }
 
 void Session::key(const std::string& name, bool down, const std::string& source) {
+  if (adKeys_.key(world_, name, down)) return;
   engine::Input& in = world_.input();
   if (down)
     in.keyDown(name);
@@ -445,7 +450,7 @@ void Session::updateAxes(float dt) {
 
 void Session::updateHover() {
   engine::Button* now = nullptr;
-  if (mouse_.x >= 0) {
+  if (mouse_.x >= 0 && !adCovers(world_, mouse_, size_)) {
     const Vec2 at{mouse_.x, size_.y - mouse_.y};
     if (engine::SceneObject* hit = engine::ui::hitTest(layout_, at))
       if (engine::SceneObject* c = controlOf(hit)) now = c->GetComponent<engine::Button>();

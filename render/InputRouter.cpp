@@ -86,6 +86,12 @@ void PointerRouter::press(std::int64_t pointer, Vec2 at, const ScreenState& scre
   Held h;
   h.last = at;
   const Vec2 topLeft{at.x, screen.size.y - at.y};
+  // Held without a target, so its drags and release go nowhere either: a tap that closed an
+  // ad must not land, half done, on the button that was under the ad.
+  if (overlay_ && overlay_(topLeft, screen.size)) {
+    held_[pointer] = h;
+    return;
+  }
   // The immediate-mode GUI draws over the canvases, so it sees the press first.
   for (auto it = screen.gui.rbegin(); it != screen.gui.rend(); ++it) {
     const auto& r = it->rect;

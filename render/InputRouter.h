@@ -69,10 +69,16 @@ struct ScreenState {
   engine::Vec2 size;
 };
 
+// Offered a press before anything of the game's (origin top-left, screen size); true when
+// it took the press, which the game then never sees, nor that pointer's drags and release.
+using OverlayPress = std::function<bool(engine::Vec2 topLeft, engine::Vec2 screen)>;
+
 class PointerRouter {
  public:
   PointerRouter(PointerSink pointer, std::function<void(engine::Vec2)> guiClick)
       : sink_(std::move(pointer)), guiClick_(std::move(guiClick)) {}
+  // What draws over the whole game (the ads) sees every press first.
+  void setOverlay(OverlayPress overlay) { overlay_ = std::move(overlay); }
   // Positions are pixels from the bottom-left. Down goes to the object under the press;
   // Drag and Up go to that same object wherever the pointer moves; Click follows Up when
   // the release lands on the same control. An immediate-mode button on top takes the
@@ -93,6 +99,7 @@ class PointerRouter {
   };
   PointerSink sink_;
   std::function<void(engine::Vec2)> guiClick_;
+  OverlayPress overlay_;
   std::map<std::int64_t, Held> held_;
 };
 

@@ -5,14 +5,46 @@
 #include "engine/Log.h"
 #include "render/Assets.h"
 #include "render/Gl.h"
+#include "sdk/AdNetwork.h"
 
 namespace frontend {
 
+namespace {
+const std::string kAdPrefix = "sdk:native/";
+}
+
+TextureUploads TextureUploads::openGl() {
+  TextureUploads g;
+  g.upload = [](int w, int h, const unsigned char* rgba) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return static_cast<unsigned>(id);
+  };
+  g.release = [](unsigned id) {
+    const GLuint name = id;
+    glDeleteTextures(1, &name);
+  };
+  return g;
+}
+
 TextureCache::~TextureCache() { clear(); }
 
+void TextureCache::forget(Entry& e) {
+  if (e.tex.id != 0) gpu_.release(e.tex.id);
+  e = {};
+}
+
 void TextureCache::clear() {
-  for (auto& [name, t] : loaded_)
-    if (t.id != 0) glDeleteTextures(1, &t.id);
+  for (auto& [name, e] : loaded_) forget(e);
   loaded_.clear();
 }
 
@@ -22,11 +54,35 @@ void TextureCache::setFolder(const std::string& dir) {
   dir_ = dir;
 }
 
+const Texture* TextureCache::adTexture(const std::string& name) {
+  auto img = adImages_ ? adImages_(name) : nullptr;
+  auto it = loaded_.find(name);
+  if (!img || img->width <= 0 || img->height <= 0 ||
+      img->rgba.size() < static_cast<std::size_t>(img->width) * static_cast<std::size_t>(img->height) * 4) {
+    // The ad is gone: its pictures go with it rather than pile up as ads come and go.
+    if (it != loaded_.end()) {
+      forget(it->second);
+      loaded_.erase(it);
+    }
+    return nullptr;
+  }
+  if (it != loaded_.end() && it->second.from.lock() == img) return &it->second.tex;
+  if (it == loaded_.end()) it = loaded_.emplace(name, Entry{}).first;
+  Entry& e = it->second;
+  forget(e);
+  e.tex.id = gpu_.upload(img->width, img->height, img->rgba.data());
+  e.tex.width = img->width;
+  e.tex.height = img->height;
+  e.from = img;
+  return e.tex.id != 0 ? &e.tex : nullptr;
+}
+
 const Texture* TextureCache::get(const std::string& name) {
   if (name.empty()) return nullptr;
+  if (name.starts_with(kAdPrefix)) return adTexture(name);
   auto it = loaded_.find(name);
   if (it == loaded_.end()) {
-    Texture t;
+    Entry e;
     if (!safeAssetName(name)) {
       engine::Log::Warning("texture name \"" + name + "\" is not a plain name; refused");
     } else if (const auto file = findAsset(dir_, name, {".png", ".jpg", ""})) {
@@ -37,24 +93,15 @@ const Texture* TextureCache::get(const std::string& name) {
       if (px == nullptr) {
         engine::Log::Warning("texture " + *file + " cannot be read: " + stbi_failure_reason());
       } else {
-        glGenTextures(1, &t.id);
-        glBindTexture(GL_TEXTURE_2D, t.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        t.width = w;
-        t.height = h;
+        e.tex.id = gpu_.upload(w, h, px);
+        e.tex.width = w;
+        e.tex.height = h;
         stbi_image_free(px);
       }
     }
-    it = loaded_.emplace(name, t).first;
+    it = loaded_.emplace(name, e).first;
   }
-  return it->second.id != 0 ? &it->second : nullptr;
+  return it->second.tex.id != 0 ? &it->second.tex : nullptr;
 }
 
 }  // namespace frontend

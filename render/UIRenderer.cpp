@@ -11,6 +11,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "render/Gl.h"
+#include "sdk/AdNetwork.h"
 
 namespace frontend {
 
@@ -111,6 +112,10 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
                       float guiScale, Vec2 mouse) {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   textures_.setFolder(world.scenesDir() + "/textures");
+  if (const sdk::AdNetwork* net = sdk::AdNetwork::find(world))
+    textures_.setAdImages([net](const std::string& name) { return net->image(name); });
+  else
+    textures_.setAdImages(nullptr);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -133,6 +138,8 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
     const float px = std::clamp(r.h * 0.45f, 13.0f * guiScale, 39.0f * guiScale);
     drawText(dl, b.label, r, h, px, IM_COL32(240, 240, 240, 255), "center");
   }
+
+  drawAds(dl, world, static_cast<float>(width), h);
 
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -208,6 +215,95 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
   if (auto* txt = obj.GetComponent<engine::Text>(); txt && txt->enabled() && !txt->text.empty()) {
     const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
     drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
+  }
+}
+
+void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h) {
+  const sdk::AdNetwork* net = sdk::AdNetwork::find(world);
+  if (net == nullptr) return;
+  // The network lays its ads out top-left based, as the immediate-mode buttons are.
+  auto rectOf = [h](const sdk::Rect& r) { return ui::Rect{r.x, h - (r.y + r.w), r.z, r.w}; };
+  auto sub = [](const ui::Rect& r, float fx, float fy, float fw, float fh) {
+    return ui::Rect{r.x + r.w * fx, r.y + r.h * fy, r.w * fw, r.h * fh};
+  };
+  // The network's own scale, so text grows with its panels; ProggyClean stays crisp at 13 px steps.
+  const float s = std::max(1.0f, h / 480.0f);
+  auto px = [s](float base) { return std::max(13.0f, std::round(base * s / 13.0f) * 13.0f); };
+  const ImU32 white = IM_COL32(245, 245, 250, 255);
+  const ImU32 dim = IM_COL32(185, 190, 205, 255);
+  const ImU32 accent = IM_COL32(255, 196, 40, 255);
+  const ImU32 dark = IM_COL32(24, 26, 34, 255);
+
+  auto button = [&](const ui::Rect& r, const std::string& caption) {
+    const ImVec2 p0 = topLeft(r, h);
+    const ImVec2 p1 = bottomRight(r, h);
+    dl->AddRectFilled(p0, p1, IM_COL32(30, 170, 90, 255), r.h * 0.25f);
+    dl->AddRect(p0, p1, IM_COL32(190, 255, 210, 255), r.h * 0.25f, 0, std::max(1.0f, s));
+    drawText(dl, caption, r, h, std::min(px(20), r.h * 0.6f), white, "center");
+  };
+  auto badge = [&](const std::string& label, Vec2 bottomLeftCorner, float pixels) {
+    ImFont* font = fontFor(pixels);
+    const float w = font->CalcTextSizeA(pixels, FLT_MAX, 0, label.c_str()).x + pixels * 0.6f;
+    const ui::Rect r{bottomLeftCorner.x, bottomLeftCorner.y, w, pixels * 1.3f};
+    dl->AddRectFilled(topLeft(r, h), bottomRight(r, h), accent, 3 * s);
+    drawText(dl, label, r, h, pixels, dark, "center");
+    return r;
+  };
+
+  for (const sdk::ScreenAd& a : net->onScreen({width, h})) {
+    const ui::Rect panel = rectOf(a.panel);
+    if (panel.w <= 0 || panel.h <= 0) continue;
+    const ImVec2 p0 = topLeft(panel, h);
+    const ImVec2 p1 = bottomRight(panel, h);
+    if (a.kind == sdk::AdKind::Banner) {
+      dl->AddRectFilled(p0, p1, IM_COL32(250, 250, 252, 255));
+      dl->AddRect(p0, p1, IM_COL32(120, 125, 140, 255), 0, 0, std::max(1.0f, s));
+      const float pad = 4 * s;
+      const float small = px(9);
+      badge(a.label, {panel.x + pad, panel.y + panel.h - pad - small * 1.3f}, small);
+      // Title and body on the left two thirds, the button on the right, as banners go.
+      const ui::Rect text = sub(panel, 0.03f, 0.05f, 0.63f, 0.62f);
+      const float titlePx = std::min(px(13), text.h * 0.55f);
+      drawText(dl, a.title, {text.x, text.y + text.h * 0.5f, text.w, text.h * 0.5f}, h, titlePx, dark, "left");
+      drawText(dl, a.body, {text.x, text.y, text.w, text.h * 0.5f}, h, std::max(13.0f, std::min(px(9), text.h * 0.4f)),
+               IM_COL32(70, 74, 88, 255), "left");
+      if (!a.callToAction.empty()) button(sub(panel, 0.69f, 0.2f, 0.28f, 0.6f), a.callToAction);
+      continue;
+    }
+
+    // Full screen: the frozen game shows faintly behind, enough to say it is only paused.
+    dl->AddRectFilled(p0, p1, IM_COL32(14, 16, 24, 238));
+    const float margin = 16 * s;
+    const float labelPx = px(13);
+    badge(a.label, {panel.x + margin, panel.y + panel.h - margin - labelPx * 1.3f}, labelPx);
+
+    // The "creative": a card with the product's name in the middle of the screen.
+    const float cardW = std::min(panel.w - 2 * margin, 520 * s);
+    const float cardH = std::min(panel.h * 0.45f, 220 * s);
+    const ui::Rect card{panel.x + (panel.w - cardW) / 2, panel.y + panel.h * 0.56f - cardH / 2, cardW, cardH};
+    dl->AddRectFilled(topLeft(card, h), bottomRight(card, h), IM_COL32(40, 60, 110, 255), 10 * s);
+    dl->AddRect(topLeft(card, h), bottomRight(card, h), IM_COL32(110, 140, 210, 255), 10 * s, 0, 2 * s);
+    const ui::Rect inner = sub(card, 0.06f, 0.08f, 0.88f, 0.84f);
+    drawText(dl, a.title, sub(inner, 0, 0.55f, 1, 0.45f), h, px(26), white, "center");
+    drawText(dl, a.body, sub(inner, 0, 0, 1, 0.55f), h, px(13), dim, "center");
+
+    if (!a.status.empty()) {
+      const ui::Rect action = rectOf(a.action);
+      const ui::Rect status{panel.x, action.y + action.h + 8 * s, panel.w, labelPx * 1.5f};
+      drawText(dl, a.status, status, h, labelPx, accent, "center");
+    }
+    if (!a.callToAction.empty() && a.action.z > 0) button(rectOf(a.action), a.callToAction);
+    if (a.closeable && a.close.z > 0) {
+      const ui::Rect c = rectOf(a.close);
+      const ImVec2 c0 = topLeft(c, h);
+      const ImVec2 c1 = bottomRight(c, h);
+      dl->AddRectFilled(c0, c1, IM_COL32(60, 64, 78, 255), 4 * s);
+      dl->AddRect(c0, c1, white, 4 * s, 0, std::max(1.0f, 1.5f * s));
+      const float inset = c.w * 0.28f;
+      const float thick = std::max(2.0f, 2.5f * s);
+      dl->AddLine({c0.x + inset, c0.y + inset}, {c1.x - inset, c1.y - inset}, white, thick);
+      dl->AddLine({c1.x - inset, c0.y + inset}, {c0.x + inset, c1.y - inset}, white, thick);
+    }
   }
 }
 

@@ -6,6 +6,9 @@
 // shapes: "circle" or "Knob" (an ellipse filling the rectangle), "UISprite" or "rounded"
 // (a rounded rectangle). An empty or unknown sprite draws the plain tinted rectangle.
 // A RawImage whose texture cannot be found draws a placeholder labelled with its name.
+//
+// The ad network's screen ads go over everything: the banner as a strip, a full-screen ad as
+// a dark panel with its close box and call-to-action button.
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@ class UIRenderer {
  private:
   ImFont* fontFor(float pixels) const;
   void drawElement(ImDrawList* dl, const engine::ui::Element& e, float height);
+  void drawAds(ImDrawList* dl, const engine::World& world, float width, float height);
   void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
                 unsigned color, const std::string& alignment);
 

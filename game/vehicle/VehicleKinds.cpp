@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "game/vehicle/VehicleManager.h"
 #include "game/vehicle/VehicleNitro.h"
+#include "game/vehicle/PlayerControl.h"
 #include "game/vehicle/SpeedMeter.h"
 #include "game/vehicle/TimeLord.h"
 #include "game/vehicle/VehicleStandardInput.h"
@@ -13,6 +14,7 @@ void registerVehicleKinds(engine::Registry& r) {
   r.add<VehicleStandardInput>("VehicleStandardInput");
   r.add<SteeringWheel>("SteeringWheel");
   r.add<TimeLord>("TimeLord");
+  r.add<PlayerControl>("PlayerControl");
   r.add<SpeedMeter>("SpeedMeter");
   r.add<wheelrotation>("wheelrotation");
   r.add<buttonRotate>("buttonRotate");

@@ -4,7 +4,9 @@
 #include "engine/UILayout.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/missions/CheckPointScript.h"
+#include "game/vehicle/PlayerControl.h"
 #include "game/vehicle/SpeedMeter.h"
+#include "kit/DemoCar.h"
 #include "game/vehicle/TimeLord.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"
@@ -168,6 +170,24 @@ TEST_F(Driving, SteeringWheelClampsAndSpringsBack) {
   for (int i = 0; i < 31; ++i) world.frame(1.0 / 60);
   EXPECT_FLOAT_EQ(wheel.wheelAngle, 0);
   EXPECT_FLOAT_EQ(adapter->steerInput(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Driving, DemoCarTakesTheKeyboardAxesAsTurnAndAcceleration) {
+  start();
+  engine::SceneObject& car = world.createObject("DemoCar");
+  auto& demo = car.AddComponent<kit::DemoCar>();
+  car.AddComponent<game::PlayerControl>();
+  world.input().setAxis("Vertical", 0.75f);
+  world.input().setAxis("Horizontal", -0.5f);
+  world.frame(1.0 / 60);
+  EXPECT_FLOAT_EQ(demo.control.x, -0.5f);
+  EXPECT_FLOAT_EQ(demo.control.y, 0.75f);
+  // The bus is not touched by it.
+  EXPECT_FLOAT_EQ(bus->throttleInput, 0);
 }
 
 }  // namespace

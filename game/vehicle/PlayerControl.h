@@ -1,0 +1,14 @@
+#pragma once
+// Keyboard control of the demonstration car; it plays no part in driving the bus.
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace game {
+
+class PlayerControl : public engine::Component {
+ public:
+  void Update() override;
+  static void describe(engine::Kind<PlayerControl>& k);
+};
+
+}  // namespace game
