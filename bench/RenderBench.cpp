@@ -73,10 +73,10 @@ struct Town {
 };
 
 std::unique_ptr<frontend::GlWindow> openHidden(benchmark::State& state) {
-  frontend::WindowSpec spec;
-  spec.hidden = true;
+  frontend::WindowSetup setup;
+  setup.hidden = true;
   std::string error;
-  auto w = frontend::GlWindow::open(spec, error);
+  auto w = frontend::GlWindow::open(setup, error);
   if (!w) state.SkipWithError(error.c_str());
   return w;
 }

@@ -126,13 +126,13 @@ bool Session::start() {
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_InitSubSystem(SDL_INIT_SENSOR);
 
-  WindowSpec spec;
-  spec.width = std::max(opts_.width, 64);
-  spec.height = std::max(opts_.height, 64);
-  spec.fullscreen = opts_.fullscreen && !capturing_;
-  spec.hidden = capturing_;
+  WindowSetup setup;
+  setup.width = std::max(opts_.width, 64);
+  setup.height = std::max(opts_.height, 64);
+  setup.fullscreen = opts_.fullscreen && !capturing_;
+  setup.hidden = capturing_;
   std::string error;
-  window_ = GlWindow::open(spec, error);
+  window_ = GlWindow::open(setup, error);
   if (!window_) {
     Log::Error(error);
     return false;

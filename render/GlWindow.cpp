@@ -18,7 +18,7 @@ bool haveDisplay() {
 }
 }  // namespace
 
-std::unique_ptr<GlWindow> GlWindow::open(const WindowSpec& spec, std::string& error) {
+std::unique_ptr<GlWindow> GlWindow::open(const WindowSetup& setup, std::string& error) {
   // SDL 2.26 finds its offscreen (EGL) driver by itself, but only after the X11 and
   // Wayland attempts have failed noisily; go straight there when nothing can be shown.
   if (!haveDisplay() && std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -37,11 +37,11 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowSpec& spec, std::string& er
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (spec.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (spec.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (setup.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (setup.hidden) flags |= SDL_WINDOW_HIDDEN;
   std::unique_ptr<GlWindow> w(new GlWindow);
-  w->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
-                                spec.height, flags);
+  w->window_ = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, setup.width,
+                                setup.height, flags);
   if (w->window_ == nullptr) {
     error = std::string("cannot open a window with OpenGL: ") + SDL_GetError() + kNoDisplayHint;
     return nullptr;

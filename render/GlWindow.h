@@ -7,7 +7,7 @@ struct SDL_Window;
 
 namespace frontend {
 
-struct WindowSpec {
+struct WindowSetup {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
@@ -19,7 +19,7 @@ class GlWindow {
  public:
   // Opens the window with a current context; null with `error` set when no OpenGL 3.3
   // core context can be made.
-  static std::unique_ptr<GlWindow> open(const WindowSpec& spec, std::string& error);
+  static std::unique_ptr<GlWindow> open(const WindowSetup& setup, std::string& error);
   ~GlWindow();
   GlWindow(const GlWindow&) = delete;
   GlWindow& operator=(const GlWindow&) = delete;

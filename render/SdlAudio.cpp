@@ -69,18 +69,18 @@ std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::shared_ptr<Clip> clip;
   const auto file = findAsset(dir_, name, {".wav", ""});
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
   if (!safeAssetName(name)) {
     engine::Log::Warning("sound name \"" + name + "\" is not a plain clip name; refused");
   } else if (!file) {
     engine::Log::Warning("sound \"" + name + "\" is not in " + (dir_.empty() ? "(no sounds folder)" : dir_));
-  } else if (SDL_LoadWAV(file->c_str(), &spec, &buf, &len) == nullptr) {
+  } else if (SDL_LoadWAV(file->c_str(), &wav, &buf, &len) == nullptr) {
     engine::Log::Warning("sound " + *file + " cannot be read: " + SDL_GetError());
   } else {
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels_),
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, static_cast<Uint8>(channels_),
                           rate_) < 0) {
       engine::Log::Warning("sound " + *file + " has a format that cannot be converted: " + SDL_GetError());
     } else {
