@@ -17,7 +17,6 @@
 #include "render/GlWindow.h"
 #include "render/InputRouter.h"
 #include "render/KeyNames.h"
-#include "render/Links.h"
 #include "render/Renderer.h"
 #include "render/SdlAudio.h"
 
@@ -159,7 +158,7 @@ bool Session::start() {
 
   engine::Platform& p = world_.platform();
   const bool capturing = capturing_;
-  // The app may bring its own desktop opener; ours is the fallback.
+  // The app brings the desktop opener, which decides what may be opened.
   std::function<void(const std::string&)> installed = p.opener;
   p.opener = [capturing, installed](const std::string& url) {
     // A capture run is unattended: a browser popping up would be a surprise.
@@ -168,7 +167,7 @@ bool Session::start() {
     else if (installed)
       installed(url);
     else
-      openLink(url);
+      Log::Warning("no desktop opener for links; not opened: " + url);
   };
   p.capturer = [this](const std::string& path, int superSize) {
     // The frame is not drawn yet; the capture is taken once it is, before the swap.

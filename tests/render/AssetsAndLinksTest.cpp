@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "render/Assets.h"
-#include "render/Links.h"
 
 namespace {
 
@@ -39,27 +38,6 @@ TEST(AssetNames, FindsFilesAndRefusesLinksOut) {
   EXPECT_FALSE(frontend::findAsset(dir, "sneaky", {".wav"})) << "a link that leaves the folder";
   EXPECT_FALSE(frontend::findAsset(dir, "ui", {""})) << "a folder is not a file";
   fs::remove_all(root);
-}
-
-TEST(Links, OpensWebAndStoreLinksOnly) {
-  struct Case {
-    const char* url;
-    const char* opened;  // empty: refused
-  };
-  const Case cases[] = {
-      {"https://example.com/privacy", "https://example.com/privacy"},
-      {"market://details?id=com.example.bus", "https://play.google.com/store/apps/details?id=com.example.bus"},
-      {"market://search?q=pub:Example", "https://play.google.com/store/search?q=pub:Example"},
-      {"itms-apps://itunes.apple.com/app/id123", "https://itunes.apple.com/app/id123"},
-      {"file:///etc/passwd", ""},
-      {"javascript:alert(1)", ""},
-      {"https://x.com/a b", ""},        // a space could split an argument
-      {"https://x.com/$(id)`id`", ""},  // shell syntax never reaches anything
-      {"https://x.com/\n--help", ""},
-      {"https://", ""},
-      {"--version", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(frontend::desktopLink(c.url), c.opened) << c.url;
 }
 
 }  // namespace
