@@ -1,5 +1,8 @@
 #include "render/UIRenderer.h"
 
+#include <cmath>
+#include <unordered_map>
+
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
@@ -125,7 +128,13 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   const auto h = static_cast<float>(height);
 
-  for (const ui::Element& e : layout) drawElement(dl, e, h);
+  std::unordered_map<const engine::SceneObject*, const ui::Element*> byObject;
+  for (const ui::Element& e : layout) byObject[e.object] = &e;
+  for (const ui::Element& e : layout) {
+    const int first = dl->VtxBuffer.Size;
+    drawElement(dl, e, h);
+    turnWithAncestors(dl, first, e, byObject, h);
+  }
 
   for (const auto& b : world.guiButtons()) {
     const ImVec2 p0(b.rect.x * guiScale, b.rect.y * guiScale);
@@ -143,6 +152,32 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
 
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UIRenderer::turnWithAncestors(ImDrawList* dl, int firstVertex, const ui::Element& e,
+                                   const std::unordered_map<const engine::SceneObject*, const ui::Element*>& byObject,
+                                   float h) {
+  // A turned UI object (a needle, a steering wheel) turns with everything drawn under it,
+  // each turn about that object's own pivot. Positive angles turn anticlockwise on screen.
+  for (const engine::SceneObject* o = e.object; o;) {
+    const float z = o->transform().localEulerAngles().z;
+    auto it = byObject.find(o);
+    if (it != byObject.end() && std::abs(z) > 1e-3f && std::abs(z - 360) > 1e-3f) {
+      const ui::Rect& r = it->second->rect;
+      const auto* rt = o->GetComponent<engine::RectTransform>();
+      const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f, 0.5f);
+      const ImVec2 c(r.x + pivot.x * r.w, h - (r.y + pivot.y * r.h));
+      const float a = z * engine::math::kDeg2Rad;
+      const float cs = std::cos(a), sn = std::sin(a);
+      for (int i = firstVertex; i < dl->VtxBuffer.Size; ++i) {
+        ImVec2& p = dl->VtxBuffer[i].pos;
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        p = ImVec2(c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs);
+      }
+    }
+    const engine::Transform* parent = o->transform().parent();
+    o = parent ? &parent->gameObject() : nullptr;
+  }
 }
 
 void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
@@ -177,7 +212,9 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
         fan(dl, fill.fan, r, h, col, false);
       }
     } else if (fill.rect.w > 0 && fill.rect.h > 0) {
-      dl->PushClipRect(topLeft(fill.rect, h), bottomRight(fill.rect, h), true);
+      // Clip only a partial fill: a whole picture may be turned beyond its own rectangle.
+      const bool partial = !(fill.rect == r);
+      if (partial) dl->PushClipRect(topLeft(fill.rect, h), bottomRight(fill.rect, h), true);
       const ImVec2 p0 = topLeft(r, h);
       const ImVec2 p1 = bottomRight(r, h);
       if (tex) {
@@ -189,7 +226,7 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
       } else {
         dl->AddRectFilled(p0, p1, col);
       }
-      dl->PopClipRect();
+      if (partial) dl->PopClipRect();
     }
   }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <unordered_map>
 // Draws the canvases (images with their fills, raw images, texts, button tints) and the
 // immediate-mode GUI buttons with Dear ImGui's draw lists and its built-in font.
 //
@@ -41,6 +42,9 @@ class UIRenderer {
 
  private:
   ImFont* fontFor(float pixels) const;
+  void turnWithAncestors(ImDrawList* dl, int firstVertex, const engine::ui::Element& e,
+                         const std::unordered_map<const engine::SceneObject*, const engine::ui::Element*>& byObject,
+                         float h);
   void drawElement(ImDrawList* dl, const engine::ui::Element& e, float height);
   void drawAds(ImDrawList* dl, const engine::World& world, float width, float height);
   void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
