@@ -451,11 +451,17 @@ void BM_GamePlaySizedWorldStep(benchmark::State& state) {
   const double oursSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                              static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   bareSeconds = (bareSeconds + secondsPerBareStep(bare, 250)) / 2;
+  // Untimed: stats() walks every record, and one sample could land between two triggers.
+  std::size_t inside = 0;
+  for (int i = 0; i < 100; ++i) {
+    scene.step();
+    inside += scene.physics->stats().triggerContacts;
+  }
   const auto s = scene.physics->stats();
   state.counters["bodies"] = static_cast<double>(s.bodies);
   state.counters["static"] = static_cast<double>(s.staticColliders);
   state.counters["triggers"] = static_cast<double>(s.triggers);
-  state.counters["inTrigger"] = static_cast<double>(s.triggerContacts);
+  state.counters["inTrigger"] = static_cast<double>(inside) / 100;
   state.counters["busKmh"] = static_cast<double>(scene.driven->speed() * 3.6f);
   state.counters["bareUs"] = bareSeconds * 1e6;
   state.counters["ratio"] = oursSeconds / bareSeconds;
@@ -466,11 +472,12 @@ BENCHMARK(BM_GamePlaySizedWorldStep)->Unit(benchmark::kMicrosecond);
 // and a trigger enter / stay / exit pass.
 void BM_SameWorldBareBullet(benchmark::State& state) {
   BareScene& bare = bareScene();
+  const std::size_t staysBefore = bare.stays;
   for (auto _ : state) bare.step();
-  std::size_t inside = 0;
-  for (const auto& t : bare.triggers) inside += t.inside.size();
+  const double inside = static_cast<double>(bare.stays - staysBefore) /
+                        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   const btVector3 v = bare.buses[0].body->getLinearVelocity();
-  state.counters["inTrigger"] = static_cast<double>(inside);
+  state.counters["inTrigger"] = inside;
   state.counters["busKmh"] = static_cast<double>(v.length() * 3.6f);
   state.counters["objects"] = static_cast<double>(bare.dynamics.getNumCollisionObjects());
 }
