@@ -142,22 +142,63 @@ bool PhysicsWorld::Impl::raycast(const Vec3& origin, const Vec3& direction, floa
 
 void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
   // Triggers.
-  std::vector<ColliderRec*> triggers;
-  for (auto& [c, r] : colliders)
-    if (r->trigger && r->inWorld) triggers.push_back(r.get());
-  std::sort(triggers.begin(), triggers.end(),
-            [](const ColliderRec* a, const ColliderRec* b) { return a->key < b->key; });
+  refreshTriggers();
   std::map<PairKey, TriggerPair> now;
-  for (ColliderRec* t : triggers) {
-    TriggerCallback cb(*this, *t);
-    dynamics->contactTest(t->object.get(), cb);
+  auto file = [&](const ColliderRec& t, const TriggerCallback& cb) {
     for (ColliderRec* o : cb.found) {
       // Two triggers find each other twice; the pair is filed once, under the older one.
-      const bool ordered = !o->trigger || t->key < o->key;
-      ColliderRec* a = ordered ? t : o;
-      ColliderRec* b = ordered ? o : t;
+      const bool ordered = !o->trigger || t.key < o->key;
+      const ColliderRec* a = ordered ? &t : o;
+      const ColliderRec* b = ordered ? o : &t;
       now.emplace(PairKey{a->key, b->key}, TriggerPair{a->c, a->alive, b->c, b->alive});
     }
+  };
+  // A trigger that moves with a body can meet anything, so it searches the whole world.
+  for (ColliderRec* t : bodyTriggers) {
+    TriggerCallback cb(*this, *t);
+    dynamics->contactTest(t->object.get(), cb);
+    file(*t, cb);
+  }
+  // A still trigger only meets rigid bodies and triggers that ride on them. Each of those is
+  // looked up among the still triggers by the same bounds the broadphase would test it by,
+  // and the same narrow test follows, so the answers match a search from the trigger's side.
+  if (stillTriggers.m_root != nullptr) {
+    struct Near : btDbvt::ICollide {
+      std::vector<ColliderRec*>* out = nullptr;
+      void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<ColliderRec*>(leaf->data)); }
+    } nearTo;
+    std::vector<ColliderRec*> hits;
+    nearTo.out = &hits;
+    btNodeStack stack;
+    auto sameVolume = [](const btDbvtVolume& a, const btDbvtVolume& b) {
+      return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
+    };
+    auto meet = [&](btCollisionObject* obj, BodyRec* body) {
+      const auto* handle = static_cast<const btDbvtProxy*>(obj->getBroadphaseHandle());
+      if (handle == nullptr || handle->leaf == nullptr) return;
+      const btDbvtVolume& volume = handle->leaf->volume;
+      std::vector<ColliderRec*>* near = &hits;
+      if (body && body->nearTreeVersion == stillTriggersVersion && sameVolume(body->nearVolume, volume)) {
+        near = &body->nearTriggers;
+      } else {
+        hits.clear();
+        stillTriggers.collideTVNoStackAlloc(stillTriggers.m_root, volume, stack, nearTo);
+        if (body) {
+          body->nearTriggers = hits;
+          body->nearVolume = volume;
+          body->nearTreeVersion = stillTriggersVersion;
+        }
+      }
+      for (ColliderRec* t : *near) {
+        TriggerCallback cb(*this, *t);
+        if (!cb.needsCollision(obj->getBroadphaseHandle())) continue;
+        dynamics->contactPairTest(t->object.get(), obj, cb);
+        file(*t, cb);
+      }
+    };
+    for (auto& [rb, b] : bodies)
+      if (b->inWorld && !b->children.empty()) meet(b->body.get(), b.get());
+    for (ColliderRec* t : bodyTriggers) meet(t->object.get(), nullptr);
   }
   auto event = [](ContactEvent::Type type, const PairKey& key, const TriggerPair& p) {
     ContactEvent e;
@@ -184,8 +225,17 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
     std::vector<const btPersistentManifold*> manifolds;
     float minDistance = std::numeric_limits<float>::infinity();
   };
-  std::map<PairKey, Acc> step;
+  // One entry per manifold, then grouped by pair: a handful of pairs does not need a tree.
+  struct Found {
+    PairKey key;
+    const btCollisionObject* first;
+    const btCollisionObject* second;
+    const btPersistentManifold* manifold;
+    float minDistance;
+  };
+  std::vector<Found> found;
   const int count = dispatcher->getNumManifolds();
+  found.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     if (m->getNumContacts() == 0) continue;
@@ -195,15 +245,25 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
     if ((p0->collider && p0->collider->trigger) || (p1->collider && p1->collider->trigger)) continue;
     const OrderKey k0 = keyOf(*p0), k1 = keyOf(*p1);
     const bool inOrder = k0 < k1;
-    Acc& acc = step[inOrder ? PairKey{k0, k1} : PairKey{k1, k0}];
-    acc.first = inOrder ? m->getBody0() : m->getBody1();
-    acc.second = inOrder ? m->getBody1() : m->getBody0();
-    acc.manifolds.push_back(m);
+    float minDistance = std::numeric_limits<float>::infinity();
     for (int j = 0; j < m->getNumContacts(); ++j)
-      acc.minDistance = std::min<float>(acc.minDistance, m->getContactPoint(j).getDistance());
+      minDistance = std::min<float>(minDistance, m->getContactPoint(j).getDistance());
+    found.push_back({inOrder ? PairKey{k0, k1} : PairKey{k1, k0}, inOrder ? m->getBody0() : m->getBody1(),
+                     inOrder ? m->getBody1() : m->getBody0(), m, minDistance});
   }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
   std::map<PairKey, int> stillTouching;
-  for (auto& [key, acc] : step) {
+  Acc acc;
+  for (std::size_t idx = 0; idx < found.size();) {
+    const PairKey key = found[idx].key;
+    acc.manifolds.clear();
+    acc.minDistance = std::numeric_limits<float>::infinity();
+    for (; idx < found.size() && found[idx].key == key; ++idx) {
+      acc.first = found[idx].first;
+      acc.second = found[idx].second;
+      acc.manifolds.push_back(found[idx].manifold);
+      acc.minDistance = std::min(acc.minDistance, found[idx].minDistance);
+    }
     const bool was = touching.count(key) != 0;
     if (!was && acc.minDistance > kTouching) continue;
     stillTouching[key] = 0;

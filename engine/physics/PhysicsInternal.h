@@ -75,6 +75,10 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and trigger colliders only
   bool inWorld = false;
+  // Which concrete collider it is, so that the per-step change check can read its fields
+  // without building a whole description.
+  enum class Form { Other, Box, Sphere, Capsule } form = Form::Other;
+  std::size_t slot = 0;  // index in Impl::colliderList
 };
 
 struct BodyRec {
@@ -100,6 +104,11 @@ struct BodyRec {
   Quat rot{1, 0, 0, 0};
   Vec3 vel{0, 0, 0};
   Vec3 angVel{0, 0, 0};
+  // The still triggers whose bounds met this body's broadphase bounds at the last look, and
+  // what both were then: while neither changes, neither does the answer.
+  std::vector<ColliderRec*> nearTriggers;
+  btDbvtVolume nearVolume;
+  std::uint64_t nearTreeVersion = 0;
   // Motion going into the last step: what an impact happened at.
   Vec3 preVel{0, 0, 0};
   Vec3 preAngVel{0, 0, 0};
@@ -148,6 +157,14 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
+  std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
+  // Triggers that sit still, kept in a tree of their own by their exact bounds: after a step
+  // only the few things that move are looked up in it, instead of every trigger searching
+  // the whole world.
+  btDbvt stillTriggers;
+  bool stillTriggersStale = true;
+  std::uint64_t stillTriggersVersion = 1;  // changes whenever the tree is rebuilt
+  std::vector<ColliderRec*> bodyTriggers;  // triggers that move with a rigid body
   std::vector<const Collider*> dirtyColliders;
   std::vector<const Rigidbody*> dirtyBodies;
   std::vector<std::pair<SceneObject*, std::shared_ptr<bool>>> movedObjects;
@@ -186,6 +203,9 @@ struct PhysicsWorld::Impl {
   void writeBack();
   void placeObject(ColliderRec& r);
   void dropCollider(const Collider& c, std::vector<ContactEvent>& exits);
+  void forgetCollider(ColliderRec& r);
+  bool unchanged(const ColliderRec& r) const;
+  void refreshTriggers();
 
   // ---- vehicles (PhysicsVehicles.cpp) ----
   void syncVehicles(float dt);

@@ -5,8 +5,11 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/ShapeChecks.h"
+#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
@@ -14,7 +17,7 @@ namespace {
 
 bool live(const Component& c) { return !c.destroyed() && c.isActiveAndEnabled(); }
 
-Vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+Vec3 absScale(const Transform& t) { return glm::abs(t.parent() ? t.lossyScale() : t.localScale); }
 
 template <class T>
 T* componentOn(const SceneObject& obj) {
@@ -187,6 +190,7 @@ void PhysicsWorld::bodyLeaving(Rigidbody& rb) {
   std::erase_if(m.touching, [&](const auto& p) { return p.first.first == b.key || p.first.second == b.key; });
   for (auto& [c, r] : m.colliders)
     if (r->body == &b) {
+      if (r->trigger) m.stillTriggersStale = true;
       r->body = nullptr;
       m.markCollider(*r);
     }
@@ -207,6 +211,14 @@ ColliderRec& PhysicsWorld::Impl::colliderRec(Collider& c) {
     slot->alive = c.aliveToken();
     slot->key = {c.gameObject().id(), nextSeq++};
     slot->proxy.collider = slot.get();
+    if (dynamic_cast<const BoxCollider*>(&c))
+      slot->form = ColliderRec::Form::Box;
+    else if (dynamic_cast<const SphereCollider*>(&c))
+      slot->form = ColliderRec::Form::Sphere;
+    else if (dynamic_cast<const CapsuleCollider*>(&c))
+      slot->form = ColliderRec::Form::Capsule;
+    slot->slot = colliderList.size();
+    colliderList.push_back(slot.get());
   }
   return *slot;
 }
@@ -268,17 +280,53 @@ void PhysicsWorld::Impl::sync() {
   syncBodies();
 }
 
+bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
+  const Collider& c = *r.c;
+  if (c.isTrigger != r.trigger || c.gameObject().layer != r.authoredLayer || absScale(c.transform()) != r.scale)
+    return false;
+  // Values that built fine once and are still the same build the same shape again.
+  const ShapeDesc& was = r.desc;
+  if (r.shapeOk) switch (r.form) {
+      case ColliderRec::Form::Box: {
+        const auto& b = static_cast<const BoxCollider&>(c);
+        if (b.center == was.center && b.size == was.size) return true;
+        break;
+      }
+      case ColliderRec::Form::Sphere: {
+        const auto& sp = static_cast<const SphereCollider&>(c);
+        if (sp.center == was.center && sp.radius == was.radius) return true;
+        break;
+      }
+      case ColliderRec::Form::Capsule: {
+        const auto& cp = static_cast<const CapsuleCollider&>(c);
+        if (cp.center == was.center && cp.radius == was.radius && cp.height == was.height && cp.direction == was.axis)
+          return true;
+        break;
+      }
+      case ColliderRec::Form::Other:
+        break;
+    }
+  ShapeDesc d;
+  std::string err;
+  const bool ok = c.shape(d, err);
+  return ok == r.shapeOk && (ok ? d == r.desc : err == r.shapeError);
+}
+
 void PhysicsWorld::Impl::checkChanges() {
-  for (auto& [ptr, rp] : colliders) {
-    ColliderRec& r = *rp;
+  // Every collider is read on every step, so the reads ahead are started early: most of the
+  // time here is waiting for memory, not comparing.
+  const std::size_t n = colliderList.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(colliderList[i + 8]);
+    if (i + 4 < n) {
+      const ColliderRec* ahead = colliderList[i + 4];
+      __builtin_prefetch(ahead->c);
+      __builtin_prefetch(ahead->alive.get());
+    }
+    if (i + 2 < n) __builtin_prefetch(&colliderList[i + 2]->c->gameObject());
+    ColliderRec& r = *colliderList[i];
     if (r.dirty || !*r.alive) continue;
-    const Collider& c = *r.c;
-    ShapeDesc d;
-    std::string err;
-    const bool ok = c.shape(d, err);
-    const bool same = c.isTrigger == r.trigger && c.gameObject().layer == r.authoredLayer &&
-                      absScale(c.transform()) == r.scale && ok == r.shapeOk && (ok ? d == r.desc : err == r.shapeError);
-    if (!same) markCollider(r);
+    if (!unchanged(r)) markCollider(r);
   }
   for (auto& [ptr, bp] : bodies) {
     BodyRec& b = *bp;
@@ -300,7 +348,7 @@ void PhysicsWorld::Impl::processMoved() {
   std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first->id() < b.first->id(); });
   for (auto& entry : list) {
     SceneObject* obj = entry.first;
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    auto walk = [&](auto& self, SceneObject& o) -> void {
       forEachCollider(o, [&](Collider& c) {
         auto it = colliders.find(&c);
         if (it == colliders.end() || it->second->dirty) return;
@@ -312,9 +360,9 @@ void PhysicsWorld::Impl::processMoved() {
           markBody(*r.body);  // a part moved within its body
         }
       });
-      for (Transform* ch : o.transform().children()) walk(ch->gameObject());
+      for (Transform* ch : o.transform().children()) self(self, ch->gameObject());
     };
-    walk(*obj);
+    walk(walk, *obj);
   }
 }
 
@@ -340,6 +388,7 @@ void PhysicsWorld::Impl::processDirty() {
 }
 
 void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
+  if (r.trigger) stillTriggersStale = true;
   if (r.inWorld) {
     dynamics->removeCollisionObject(r.object.get());
     if (!r.trigger) wakeBodies = true;
@@ -420,6 +469,7 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
   dynamics->addCollisionObject(r.object.get(), r.trigger ? kGroupTrigger : kGroupStatic,
                                r.trigger ? kGroupNone : kGroupDynamic);
   r.inWorld = true;
+  if (r.trigger) stillTriggersStale = true;
   if (!r.trigger) wakeBodies = true;
 }
 
@@ -682,6 +732,7 @@ void PhysicsWorld::Impl::prepareStep(float dt) {
 
 void PhysicsWorld::Impl::placeObject(ColliderRec& r) {
   if (!r.inWorld) return;
+  if (r.trigger && !r.body) stillTriggersStale = true;
   r.object->setWorldTransform(poseOf(r.c->transform()) * r.local);
   dynamics->updateSingleAabb(r.object.get());
 }
@@ -715,8 +766,8 @@ void PhysicsWorld::Impl::writeBack() {
     b.angVel = rb.angularVelocity = toGl(b.body->getAngularVelocity());
   }
   writingBack = false;
-  for (auto& [ptr, rp] : colliders)
-    if (rp->trigger && rp->body && rp->inWorld) placeObject(*rp);
+  refreshTriggers();
+  for (ColliderRec* r : bodyTriggers) placeObject(*r);
 }
 
 void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEvent>& exits) {
@@ -741,7 +792,33 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
   std::erase_if(touching, [&](const auto& p) { return p.first.first == r.key || p.first.second == r.key; });
   removeColliderObject(r);
   leaveBody(r);
+  forgetCollider(r);
   colliders.erase(it);
+}
+
+void PhysicsWorld::Impl::forgetCollider(ColliderRec& r) {
+  ColliderRec* last = colliderList.back();
+  colliderList[r.slot] = last;
+  last->slot = r.slot;
+  colliderList.pop_back();
+}
+
+void PhysicsWorld::Impl::refreshTriggers() {
+  if (!stillTriggersStale) return;
+  stillTriggersStale = false;
+  ++stillTriggersVersion;
+  stillTriggers.clear();
+  bodyTriggers.clear();
+  for (ColliderRec* r : colliderList) {
+    if (!r->trigger || !r->inWorld) continue;
+    if (r->body) {
+      bodyTriggers.push_back(r);
+      continue;
+    }
+    btVector3 lo, hi;
+    r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), lo, hi);
+    stillTriggers.insert(btDbvtVolume::FromMM(lo, hi), r);
+  }
 }
 
 }  // namespace engine

@@ -84,6 +84,23 @@ TEST_F(ContactTest, ScriptedMovesAreSeenOnTheNextStep) {
   }
 }
 
+// A body at rest keeps its broadphase bounds, so only the trigger's own edit can bring it in.
+TEST_F(ContactTest, ResizingAStillTriggerOverABodyAtRestEntersAndShrinkingItExits) {
+  SceneObject& t = trigger("Gate", {0, 0, 0});
+  Recorder& gate = recorder(t);
+  SceneObject& b = ball("Ball", {4, 0, 0});
+  steps(3);
+  ASSERT_EQ(gate.lines.size(), 0u);
+  auto& volume = *t.GetComponent<engine::BoxCollider>();
+  volume.size = {10, 2, 2};
+  steps(1);
+  EXPECT_EQ(gate.count("enter"), 1);
+  volume.center = {-4, 0, 0};
+  steps(1);
+  EXPECT_EQ(gate.count("exit"), 1);
+  EXPECT_EQ(b.transform().position(), Vec3(4, 0, 0));
+}
+
 TEST_F(ContactTest, LeavingTheSimulationEndsTriggerContacts) {
   using Step = std::function<void(SceneObject & gate, SceneObject & ball)>;
   struct Case {
