@@ -190,13 +190,7 @@ void BusSelectionScriptNew::SelectButtonClicked() {
 }
 
 engine::Routine BusSelectionScriptNew::LoadYourAsyncScene() {
-  for (;;) {
-    co_await engine::WaitForSeconds{0.01f};
-    engine::Image& bar = menus::loadingBar(*loading);
-    if (bar.fillAmount >= 1) break;
-    bar.fillAmount += 0.01f;
-  }
-  NextAButtonActive();
+  return menus::fillLoadingBar(loading, [this] { NextAButtonActive(); });
 }
 
 void BusSelectionScriptNew::NextAButtonActive() { NextButtonTextCalled->SetActive(true); }

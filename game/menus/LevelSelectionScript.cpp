@@ -96,13 +96,7 @@ void LevelSelectionScript::LevelButtonClicked(int level) {
 }
 
 engine::Routine LevelSelectionScript::LoadYourAsyncScene() {
-  for (;;) {
-    co_await engine::WaitForSeconds{0.01f};
-    engine::Image& bar = menus::loadingBar(*loading);
-    if (bar.fillAmount >= 1) break;
-    bar.fillAmount += 0.01f;
-  }
-  NextAButtonActive();
+  return menus::fillLoadingBar(loading, [this] { NextAButtonActive(); });
 }
 
 void LevelSelectionScript::NextAButtonActive() { NextButtonTextCalled->SetActive(true); }

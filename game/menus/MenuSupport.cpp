@@ -104,4 +104,14 @@ void hideNativeAd() {
   withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
 }
 
+engine::Routine fillLoadingBar(engine::ObjectRef loading, std::function<void()> whenFull) {
+  for (;;) {
+    co_await engine::WaitForSeconds{0.01f};
+    engine::Image& bar = loadingBar(*loading);
+    if (bar.fillAmount >= 1) break;
+    bar.fillAmount += 0.01f;
+  }
+  whenFull();
+}
+
 }  // namespace game::menus

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 // What the menu screens share: the control the player just pressed, the timed loading bar,
 // the store links, and the ad requests, which must work whether or not the ad manager is
 // in the scene.
@@ -6,6 +8,9 @@
 
 #include "engine/Component.h"
 #include "engine/UI.h"
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
 
 namespace engine {
 class World;
@@ -20,6 +25,10 @@ engine::SceneObject* pressedControl(const engine::World& world);
 
 // The loading bar of a loading panel: the image on its child 1.
 engine::Image& loadingBar(engine::SceneObject& loading);
+
+// The loading bar of a menu: 0.01 more every 0.01 s of game time until it is full, then
+// `whenFull`. The bar is looked up at each step, so a scene edit cannot leave it dangling.
+engine::Routine fillLoadingBar(engine::ObjectRef loading, std::function<void()> whenFull);
 
 // "%XX" for every byte outside the unreserved URL characters.
 std::string percentEncode(const std::string& text);
