@@ -5,6 +5,7 @@
 
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "game/ads/AdRequests.h"
 #include "game/menus/MenuSupport.h"
 #include "game/progress/ClickSound.h"
 
@@ -59,7 +60,7 @@ void BusSelectionScriptNew::Update() {
   leftButton->SetActive(!dialogOpen && currentBus != kFirstBus);
   rightButton->SetActive(!dialogOpen && currentBus != kLastBus);
 
-  if (menus::rewardedVideoAvailable(world())) {
+  if (ads::rewardedVideoAvailable(world())) {
     VideoButton->SetActive(true);
   } else {
     VideoButton->SetActive(false);
@@ -155,7 +156,7 @@ void BusSelectionScriptNew::OkButtonNotEnoughCash() {
   ShowLockedButtons();
 }
 
-void BusSelectionScriptNew::ShowRewardedAd() { menus::requestRewardedVideo("BusSelection"); }
+void BusSelectionScriptNew::ShowRewardedAd() { ads::requestRewardedVideo("BusSelection"); }
 
 void BusSelectionScriptNew::RewardGive() {
   const int cash = store().GetInt("UserCash") + kVideoReward;
@@ -183,8 +184,8 @@ void BusSelectionScriptNew::SelectButtonClicked() {
   loading->SetActive(true);
   if (world().platform().isMobile()) {
     Log::Info("garage: interstitial and native ad requested");
-    menus::requestInterstitial();
-    menus::showNativeAd();
+    ads::requestInterstitial();
+    ads::showNativeAd();
   }
   StartCoroutine(LoadYourAsyncScene());
 }
@@ -196,7 +197,7 @@ engine::Routine BusSelectionScriptNew::LoadYourAsyncScene() {
 void BusSelectionScriptNew::NextAButtonActive() { NextButtonTextCalled->SetActive(true); }
 
 void BusSelectionScriptNew::CallNexttoGamePlay() {
-  if (world().platform().isMobile()) menus::hideNativeAd();
+  if (world().platform().isMobile()) ads::hideNativeAd();
   world().LoadScene("GamePlay");
 }
 

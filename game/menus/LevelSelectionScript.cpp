@@ -4,6 +4,7 @@
 
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "game/ads/AdRequests.h"
 #include "game/menus/MenuSupport.h"
 #include "game/progress/ClickSound.h"
 
@@ -91,7 +92,7 @@ void LevelSelectionScript::LevelButtonClicked(int level) {
   }
   store().SetInt("CurrentLevel" + std::to_string(currentMode), level + 1);
   loading->SetActive(true);
-  if (world().platform().isMobile()) menus::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   StartCoroutine(LoadYourAsyncScene());
 }
 
@@ -102,7 +103,7 @@ engine::Routine LevelSelectionScript::LoadYourAsyncScene() {
 void LevelSelectionScript::NextAButtonActive() { NextButtonTextCalled->SetActive(true); }
 
 void LevelSelectionScript::LevelLoad() {
-  if (world().platform().isMobile()) menus::hideNativeAd();
+  if (world().platform().isMobile()) ads::hideNativeAd();
   world().LoadSceneAsync("BusSelection");
 }
 

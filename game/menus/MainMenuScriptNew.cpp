@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "game/ads/AdRequests.h"
 #include "game/menus/MenuSupport.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameConstant.h"
@@ -40,7 +41,7 @@ void MainMenuScriptNew::Update() {
 void MainMenuScriptNew::ShowExitDialog() {
   playClickSound(*this);
   Log::Info("exit dialog: interstitial requested");
-  menus::requestInterstitial();
+  ads::requestInterstitial();
   MainMenuButtons->SetActive(false);
   ExitDialog->SetActive(true);
 }

@@ -1,7 +1,6 @@
 #include "game/menus/MenuKinds.h"
 
 #include "engine/Registry.h"
-#include "engine/RenderKinds.h"
 #include "game/menus/BusSelectionScriptNew.h"
 #include "game/menus/EnvironmentHandler.h"
 #include "game/menus/GameConstants.h"
@@ -17,7 +16,6 @@ namespace game {
 void registerMenuKinds(engine::Registry& r) {
   // The garage shows its buses in 3D: its scene needs the camera, mesh and light kinds even
   // where no front end registered them. Registering twice is a no-op.
-  engine::registerRenderKinds();
   r.add<GameConstants>("GameConstants");
   r.add<SplashLoading>("SplashLoading");
   r.add<FadeInOut>("FadeInOut");

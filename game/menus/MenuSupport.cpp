@@ -4,9 +4,6 @@
 
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "game/Lookup.h"
-#include "game/ads/AdMediationManager.h"
-#include "game/ads/NativeAdsScript.h"
 
 namespace game::menus {
 
@@ -65,43 +62,6 @@ std::string moreAppsLink(const std::string& storeHost, const std::string& publis
     return {};
   }
   return "https://" + storeHost + "/store/apps/developer?id=" + percentEncode(publisher);
-}
-
-void requestInterstitial() {
-  withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
-                                   [](AdMediationManager& ads) { ads.ShowInterstitial(); });
-}
-
-void requestRewardedVideo(const std::string& placement) {
-  withInstance<AdMediationManager>("AdMediationManager", "ShowRewardedVideo()",
-                                   [&](AdMediationManager& ads) { ads.ShowRewardedVideo(placement); });
-}
-
-namespace {
-// Whichever spelling the ad manager gives its availability query; a manager that cannot
-// answer has no video to offer.
-template <class M>
-bool askAvailability(M& ads) {
-  if constexpr (requires { ads.isRewardedVideoAvailable(); })
-    return ads.isRewardedVideoAvailable();
-  else if constexpr (requires { ads.IsRewardedVideoAvailable(); })
-    return ads.IsRewardedVideoAvailable();
-  else
-    return false;
-}
-}  // namespace
-
-bool rewardedVideoAvailable(const engine::World& world) {
-  AdMediationManager* ads = world.findObjectOfType<AdMediationManager>();
-  return ads != nullptr && askAvailability(*ads);
-}
-
-void showNativeAd() {
-  withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
-}
-
-void hideNativeAd() {
-  withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
 }
 
 engine::Routine fillLoadingBar(engine::ObjectRef loading, std::function<void()> whenFull) {

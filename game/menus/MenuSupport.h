@@ -1,16 +1,12 @@
 #pragma once
+// What the menu screens share: the control the player just pressed, the timed loading bar
+// and the store links.
 #include <functional>
-
-// What the menu screens share: the control the player just pressed, the timed loading bar,
-// the store links, and the ad requests, which must work whether or not the ad manager is
-// in the scene.
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/UI.h"
-
-#include "engine/Component.h"
 #include "engine/Routine.h"
+#include "engine/UI.h"
 
 namespace engine {
 class World;
@@ -35,14 +31,5 @@ std::string percentEncode(const std::string& text);
 // The store page listing the publisher's apps, or empty (with a warning) when the store
 // host of the configuration is not a plain host name.
 std::string moreAppsLink(const std::string& storeHost, const std::string& publisher);
-
-// Ad requests through the single ad manager and native-ad panel, skipped with a debug line
-// when the scene holds none.
-void requestInterstitial();
-void requestRewardedVideo(const std::string& placement);
-// Asked every frame by the garage: no lookup miss is logged, and no manager means no video.
-bool rewardedVideoAvailable(const engine::World& world);
-void showNativeAd();
-void hideNativeAd();
 
 }  // namespace game::menus

@@ -3,8 +3,7 @@
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
-#include "game/Lookup.h"
-#include "game/ads/NativeAdsScript.h"
+#include "game/ads/AdRequests.h"
 
 namespace game {
 
@@ -17,7 +16,7 @@ void playClickSound(const engine::Component& from) {
 
 void hideNativeAdOnMobile(const engine::Component& from) {
   if (!from.world().platform().isMobile()) return;
-  withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
+  ads::hideNativeAd();
 }
 
 }  // namespace game

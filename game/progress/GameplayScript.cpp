@@ -5,7 +5,7 @@
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/ads/AdMediationManager.h"
-#include "game/ads/NativeAdsScript.h"
+#include "game/ads/AdRequests.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/progress/PauseMenuScript.h"
@@ -156,13 +156,12 @@ void GameplayScript::PleaseWaitImageCall() {
 
 void GameplayScript::AdsCalling() {
   if (!world().platform().isMobile()) return;
-  withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
-                                   [](AdMediationManager& ads) { ads.ShowInterstitial(); });
+  ads::requestInterstitial();
 }
 
 void GameplayScript::GameCompleteDialogMethod() {
   if (world().platform().isMobile())
-    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+    ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   const std::string mode = std::to_string(store().GetInt("SelectedMode"));
@@ -184,7 +183,7 @@ void GameplayScript::GameCompleteDialogMethod() {
 
 void GameplayScript::GameFailDialogMethod() {
   if (world().platform().isMobile())
-    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+    ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   GameFailDialog->SetActive(true);
@@ -212,17 +211,15 @@ void GameplayScript::reviveButtonPressed() {
 
 void GameplayScript::ShowRewardedAd() {
   if (isGameComplete) return;
-  withInstance<AdMediationManager>("AdMediationManager", "ShowRewardedVideo(\"GamePlay\")",
-                                   [](AdMediationManager& ads) { ads.ShowRewardedVideo("GamePlay"); });
+  ads::requestRewardedVideo("GamePlay");
 }
 
 void GameplayScript::pausebuttonclicked() {
   world().time().timeScale = 0;
   if (world().platform().isMobile()) {
     AdMediationManager::ispause = true;
-    withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
-    withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
-                                     [](AdMediationManager& ads) { ads.ShowInterstitial(); });
+    ads::showNativeAd();
+    ads::requestInterstitial();
   }
   pausedialouge->SetActive(true);
 }

@@ -1,0 +1,33 @@
+#include "game/ads/AdRequests.h"
+
+#include "engine/World.h"
+#include "game/Lookup.h"
+#include "game/ads/AdMediationManager.h"
+#include "game/ads/NativeAdsScript.h"
+
+namespace game::ads {
+
+void requestInterstitial() {
+  withInstance<AdMediationManager>("AdMediationManager", "ShowInterstitial()",
+                                   [](AdMediationManager& m) { m.ShowInterstitial(); });
+}
+
+void requestRewardedVideo(const std::string& placement) {
+  withInstance<AdMediationManager>("AdMediationManager", "ShowRewardedVideo()",
+                                   [&](AdMediationManager& m) { m.ShowRewardedVideo(placement); });
+}
+
+bool rewardedVideoAvailable(const engine::World& world) {
+  AdMediationManager* m = world.findObjectOfType<AdMediationManager>();
+  return m != nullptr && m->isRewardedVideoAvailable();
+}
+
+void showNativeAd() {
+  withInstance<NativeAdsScript>("NativeAdsScript", "ShowNativeAd()", [](NativeAdsScript& n) { n.ShowNativeAd(); });
+}
+
+void hideNativeAd() {
+  withInstance<NativeAdsScript>("NativeAdsScript", "HideNativeAd()", [](NativeAdsScript& n) { n.HideNativeAd(); });
+}
+
+}  // namespace game::ads
