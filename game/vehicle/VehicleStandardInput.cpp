@@ -135,7 +135,7 @@ void VehicleStandardInput::ResetFromCheckPoint() {
     engine::Log::Info("VehicleNitro not on the bus; skipped Resetcar()");
     return;
   }
-  engine::Registry::call(*nitro, "Resetcar", {});
+  nitro->Resetcar();
 }
 
 void VehicleStandardInput::describe(engine::Kind<VehicleStandardInput>& k) {
