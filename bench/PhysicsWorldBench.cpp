@@ -468,6 +468,38 @@ void BM_GamePlaySizedWorldStep(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlaySizedWorldStep)->Unit(benchmark::kMicrosecond);
 
+// The overhead ratio alone, measured so that a shared machine cannot skew it: short blocks
+// of our steps and bare steps alternate, each pair gives one ratio, and the median of those
+// is reported. A neighbour's burst then spoils a pair or two instead of one whole side.
+void BM_PhysicsOverheadRatio(benchmark::State& state) {
+  EngineScene& scene = engineScene();
+  BareScene& bare = bareScene();
+  constexpr int kBlock = 40;
+  std::vector<double> ratios, ours, bares;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) scene.step();
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBlock; ++i) bare.step();
+    const auto t2 = std::chrono::steady_clock::now();
+    const double a = std::chrono::duration<double>(t1 - t0).count();
+    const double b = std::chrono::duration<double>(t2 - t1).count();
+    ours.push_back(a / kBlock);
+    bares.push_back(b / kBlock);
+    ratios.push_back(a / b);
+  }
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["ratio"] = median(ratios);
+  state.counters["oursUs"] = median(ours) * 1e6;
+  state.counters["bareUs"] = median(bares) * 1e6;
+  state.counters["pairs"] = static_cast<double>(ratios.size());
+}
+BENCHMARK(BM_PhysicsOverheadRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same world on Bullet alone: stepSimulation(0.02, 0), the wheels, the kinematic moves
 // and a trigger enter / stay / exit pass.
 void BM_SameWorldBareBullet(benchmark::State& state) {

@@ -81,6 +81,27 @@ struct ColliderRec {
   std::size_t slot = 0;  // index in Impl::colliderList
 };
 
+// What the per-step change check compares, copied out of the record as built and kept in one
+// dense array: the check then reads this array in order and each collider's own fields once,
+// instead of chasing a large record and its strings for every collider on every step.
+struct ColliderWatch {
+  const Collider* c = nullptr;
+  const SceneObject* obj = nullptr;
+  const bool* alive = nullptr;
+  ColliderRec* rec = nullptr;
+  Vec3 scale{1, 1, 1};
+  Vec3 center{0, 0, 0};
+  Vec3 size{1, 1, 1};
+  float radius = 0;
+  float height = 0;
+  int axis = 0;
+  int layer = 0;
+  ColliderRec::Form form = ColliderRec::Form::Other;
+  bool trigger = false;
+  bool dirty = true;
+  bool fast = false;  // a primitive that built fine: its fields alone decide
+};
+
 struct BodyRec {
   Rigidbody* rb = nullptr;
   std::shared_ptr<bool> alive;
@@ -158,6 +179,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
+  std::vector<ColliderWatch> watches;      // parallel to colliderList
   // Triggers that sit still, kept in a tree of their own by their exact bounds: after a step
   // only the few things that move are looked up in it, instead of every trigger searching
   // the whole world.
@@ -205,6 +227,7 @@ struct PhysicsWorld::Impl {
   void dropCollider(const Collider& c, std::vector<ContactEvent>& exits);
   void forgetCollider(ColliderRec& r);
   bool unchanged(const ColliderRec& r) const;
+  void refreshWatch(const ColliderRec& r);
   void refreshTriggers();
 
   // ---- vehicles (PhysicsVehicles.cpp) ----

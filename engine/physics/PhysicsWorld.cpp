@@ -39,6 +39,14 @@ bool isBelow(const SceneObject& obj, const SceneObject& ancestor) {
 }
 
 // Where the mass sits does not depend on the object's scale, so neither does the body frame.
+bool isIdentity(const btTransform& t) {
+  const btMatrix3x3& m = t.getBasis();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (std::abs(m[i][j] - (i == j ? 1.0f : 0.0f)) > 1e-6f) return false;
+  return t.getOrigin().length2() < 1e-12f;
+}
+
 btTransform comOffset(const Vec3& com) { return btTransform(btQuaternion::getIdentity(), toBt(com)); }
 
 }  // namespace
@@ -219,6 +227,12 @@ ColliderRec& PhysicsWorld::Impl::colliderRec(Collider& c) {
       slot->form = ColliderRec::Form::Capsule;
     slot->slot = colliderList.size();
     colliderList.push_back(slot.get());
+    ColliderWatch w;
+    w.c = &c;
+    w.obj = &c.gameObject();
+    w.alive = slot->alive.get();
+    w.rec = slot.get();
+    watches.push_back(w);
   }
   return *slot;
 }
@@ -239,6 +253,7 @@ BodyRec& PhysicsWorld::Impl::bodyRec(Rigidbody& rb) {
 void PhysicsWorld::Impl::markCollider(ColliderRec& r) {
   if (r.dirty) return;
   r.dirty = true;
+  watches[r.slot].dirty = true;
   dirtyColliders.push_back(r.c);
 }
 
@@ -312,21 +327,66 @@ bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
   return ok == r.shapeOk && (ok ? d == r.desc : err == r.shapeError);
 }
 
-void PhysicsWorld::Impl::checkChanges() {
-  // Every collider is read on every step, so the reads ahead are started early: most of the
-  // time here is waiting for memory, not comparing.
-  const std::size_t n = colliderList.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + 8 < n) __builtin_prefetch(colliderList[i + 8]);
-    if (i + 4 < n) {
-      const ColliderRec* ahead = colliderList[i + 4];
-      __builtin_prefetch(ahead->c);
-      __builtin_prefetch(ahead->alive.get());
+void PhysicsWorld::Impl::refreshWatch(const ColliderRec& r) {
+  ColliderWatch& w = watches[r.slot];
+  w.dirty = r.dirty;
+  w.trigger = r.trigger;
+  w.layer = r.authoredLayer;
+  w.scale = r.scale;
+  w.form = r.form;
+  w.fast = r.shapeOk && r.form != ColliderRec::Form::Other;
+  w.center = r.desc.center;
+  w.size = r.desc.size;
+  w.radius = r.desc.radius;
+  w.height = r.desc.height;
+  w.axis = r.desc.axis;
+}
+
+namespace {
+// True when the collider still has the values it was built from, by the copy in `w` alone.
+bool sameAsBuilt(const ColliderWatch& w) {
+  const Collider& c = *w.c;
+  const SceneObject& o = *w.obj;
+  if (c.isTrigger != w.trigger || o.layer != w.layer) return false;
+  const Transform& t = o.transform();
+  if ((t.parent() ? absScale(t) : glm::abs(t.localScale)) != w.scale) return false;
+  switch (w.form) {
+    case ColliderRec::Form::Box: {
+      const auto& b = static_cast<const BoxCollider&>(c);
+      return b.center == w.center && b.size == w.size;
     }
-    if (i + 2 < n) __builtin_prefetch(&colliderList[i + 2]->c->gameObject());
-    ColliderRec& r = *colliderList[i];
-    if (r.dirty || !*r.alive) continue;
-    if (!unchanged(r)) markCollider(r);
+    case ColliderRec::Form::Sphere: {
+      const auto& sp = static_cast<const SphereCollider&>(c);
+      return sp.center == w.center && sp.radius == w.radius;
+    }
+    case ColliderRec::Form::Capsule: {
+      const auto& cp = static_cast<const CapsuleCollider&>(c);
+      return cp.center == w.center && cp.radius == w.radius && cp.height == w.height && cp.direction == w.axis;
+    }
+    case ColliderRec::Form::Other:
+      break;
+  }
+  return false;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::checkChanges() {
+  // Every collider is read on every step. The reads of colliders a few places ahead are
+  // started early: most of the time here is waiting for memory, not comparing.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t n = watches.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const ColliderWatch& ahead = watches[i + kAhead];
+      __builtin_prefetch(ahead.c);
+      __builtin_prefetch(&ahead.obj->layer);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.obj->transform()) + 48);
+      __builtin_prefetch(ahead.alive);
+    }
+    const ColliderWatch& w = watches[i];
+    if (w.dirty || !*w.alive) continue;
+    if (w.fast && sameAsBuilt(w)) continue;
+    if (!unchanged(*w.rec)) markCollider(*w.rec);
   }
   for (auto& [ptr, bp] : bodies) {
     BodyRec& b = *bp;
@@ -375,6 +435,7 @@ void PhysicsWorld::Impl::processDirty() {
     for (ColliderRec* r : cs) {
       r->dirty = false;
       rebuildCollider(*r);
+      refreshWatch(*r);
     }
     std::vector<BodyRec*> bs;
     for (const Rigidbody* rb : std::exchange(dirtyBodies, {}))
@@ -584,6 +645,9 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   collect(rb.gameObject(), true);
 
   btCollisionShape* shape = compound.get();
+  // A body of one part that sits on its centre of mass uses that part's shape as it is: a
+  // compound of one child makes every contact and bound walk a tree for nothing.
+  if (children.size() == 1 && isIdentity(compound->getChildTransform(0))) shape = compound->getChildShape(0);
   if (children.empty()) {
     if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.5f);
     shape = b.placeholder.get();
@@ -799,8 +863,10 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
 void PhysicsWorld::Impl::forgetCollider(ColliderRec& r) {
   ColliderRec* last = colliderList.back();
   colliderList[r.slot] = last;
+  watches[r.slot] = watches.back();
   last->slot = r.slot;
   colliderList.pop_back();
+  watches.pop_back();
 }
 
 void PhysicsWorld::Impl::refreshTriggers() {
