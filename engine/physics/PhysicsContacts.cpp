@@ -27,34 +27,6 @@ Vec3 velocityAt(const btCollisionObject* obj, const Vec3& point) {
   return p->body->preVel + glm::cross(p->body->preAngVel, point - toGl(rb->getCenterOfMassPosition()));
 }
 
-// Triggers are asked, after the step, which colliders overlap them.
-struct TriggerCallback : btCollisionWorld::ContactResultCallback {
-  TriggerCallback(const PhysicsWorld::Impl& impl, const ColliderRec& trigger) : impl(impl), trigger(trigger) {}
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    const Proxy* p = proxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (p == nullptr) return false;
-    if (p->body) return !p->body->children.empty() && (trigger.body != p->body);
-    return p->collider != &trigger && impl.triggerPairAllowed(trigger, *p->collider);
-  }
-
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                           const btCollisionObjectWrapper* w1, int, int i1) override {
-    if (cp.getDistance() > 0) return 0;
-    const bool selfFirst = w0->getCollisionObject() == trigger.object.get();
-    ColliderRec* other =
-        colliderOf(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(), selfFirst ? i1 : i0);
-    if (other != nullptr && impl.triggerPairAllowed(trigger, *other) &&
-        std::find(found.begin(), found.end(), other) == found.end())
-      found.push_back(other);
-    return 0;
-  }
-
-  const PhysicsWorld::Impl& impl;
-  const ColliderRec& trigger;
-  std::vector<ColliderRec*> found;
-};
-
 // Shapes this close count as touching: Bullet may stop a landing body a hair above the
 // ground rather than in it.
 constexpr float kTouching = 0.005f;
@@ -140,66 +112,71 @@ bool PhysicsWorld::Impl::raycast(const Vec3& origin, const Vec3& direction, floa
 
 // ---------------------------------------------------------------- contacts after a step
 
-void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
-  // Triggers.
-  refreshTriggers();
-  std::map<PairKey, TriggerPair> now;
-  auto file = [&](const ColliderRec& t, const TriggerCallback& cb) {
-    for (ColliderRec* o : cb.found) {
-      // Two triggers find each other twice; the pair is filed once, under the older one.
-      const bool ordered = !o->trigger || t.key < o->key;
-      const ColliderRec* a = ordered ? &t : o;
-      const ColliderRec* b = ordered ? o : &t;
-      now.emplace(PairKey{a->key, b->key}, TriggerPair{a->c, a->alive, b->c, b->alive});
-    }
+void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
+  // The broadphase already keeps every pair whose bounds meet, triggers included; the narrow
+  // test of those pairs runs here, at the poses the step ended with, on algorithms and
+  // manifolds that live as long as the pair does.
+  auto file = [&](const ColliderRec& t, const ColliderRec& o) {
+    if (!triggerPairAllowed(t, o) && !(o.trigger && triggerPairAllowed(o, t))) return;
+    // Two triggers meet once, filed under the older one.
+    const bool ordered = !o.trigger || t.key < o.key;
+    const ColliderRec& a = ordered ? t : o;
+    const ColliderRec& b = ordered ? o : t;
+    now.emplace(PairKey{a.key, b.key}, TriggerPair{a.c, a.alive, b.c, b.alive});
   };
-  // A trigger that moves with a body can meet anything, so it searches the whole world.
-  for (ColliderRec* t : bodyTriggers) {
-    TriggerCallback cb(*this, *t);
-    dynamics->contactTest(t->object.get(), cb);
-    file(*t, cb);
-  }
-  // A still trigger only meets rigid bodies and triggers that ride on them. Each of those is
-  // looked up among the still triggers by the same bounds the broadphase would test it by,
-  // and the same narrow test follows, so the answers match a search from the trigger's side.
-  if (stillTriggers.m_root != nullptr) {
-    struct Near : btDbvt::ICollide {
-      std::vector<ColliderRec*>* out = nullptr;
-      void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<ColliderRec*>(leaf->data)); }
-    } nearTo;
-    std::vector<ColliderRec*> hits;
-    nearTo.out = &hits;
-    btNodeStack stack;
-    auto sameVolume = [](const btDbvtVolume& a, const btDbvtVolume& b) {
-      return a.Mins() == b.Mins() && a.Maxs() == b.Maxs();
-    };
-    auto meet = [&](btCollisionObject* obj, BodyRec* body) {
-      const auto* handle = static_cast<const btDbvtProxy*>(obj->getBroadphaseHandle());
-      if (handle == nullptr || handle->leaf == nullptr) return;
-      const btDbvtVolume& volume = handle->leaf->volume;
-      std::vector<ColliderRec*>* near = &hits;
-      if (body && body->nearTreeVersion == stillTriggersVersion && sameVolume(body->nearVolume, volume)) {
-        near = &body->nearTriggers;
-      } else {
-        hits.clear();
-        stillTriggers.collideTVNoStackAlloc(stillTriggers.m_root, volume, stack, nearTo);
-        if (body) {
-          body->nearTriggers = hits;
-          body->nearVolume = volume;
-          body->nearTreeVersion = stillTriggersVersion;
-        }
+  const btDispatcherInfo& info = dynamics->getDispatchInfo();
+  btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) == 0)
+      continue;
+    auto* obj0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* obj1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Proxy* p0 = proxyOf(obj0);
+    const Proxy* p1 = proxyOf(obj1);
+    if (p0 == nullptr || p1 == nullptr) continue;
+    // The trigger side first; the other side may be a trigger too, a collider or a body.
+    const bool firstIsTrigger = p0->collider && p0->collider->trigger;
+    const ColliderRec& t = firstIsTrigger ? *p0->collider : *p1->collider;
+    const Proxy& other = firstIsTrigger ? *p1 : *p0;
+    btCollisionObject* otherObj = firstIsTrigger ? obj1 : obj0;
+    if (other.body) {
+      if (other.body->children.empty() || other.body == t.body) continue;
+    } else if (!triggerPairAllowed(t, *other.collider) &&
+               !(other.collider->trigger && triggerPairAllowed(*other.collider, t))) {
+      continue;
+    }
+    const btCollisionObjectWrapper w0(nullptr, obj0->getCollisionShape(), obj0, obj0->getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper w1(nullptr, obj1->getCollisionShape(), obj1, obj1->getWorldTransform(), -1, -1);
+    if (pair.m_algorithm == nullptr) {
+      pair.m_algorithm = dispatcher->findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+      if (pair.m_algorithm == nullptr) continue;
+    }
+    // Points kept from the last step would keep a body inside a step after it left: each
+    // test starts afresh.
+    triggerManifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(triggerManifolds);
+    for (int m = 0; m < triggerManifolds.size(); ++m) triggerManifolds[m]->clearManifold();
+    btManifoldResult result(&w0, &w1);
+    pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+    triggerManifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(triggerManifolds);
+    for (int m = 0; m < triggerManifolds.size(); ++m) {
+      const btPersistentManifold* pm = triggerManifolds[m];
+      const bool otherFirst = pm->getBody0() == otherObj;
+      for (int c = 0; c < pm->getNumContacts(); ++c) {
+        const btManifoldPoint& pt = pm->getContactPoint(c);
+        if (pt.getDistance() > 0) continue;
+        const ColliderRec* o = other.collider ? other.collider : colliderOf(otherObj, otherFirst ? pt.m_index0 : pt.m_index1);
+        if (o != nullptr) file(t, *o);
       }
-      for (ColliderRec* t : *near) {
-        TriggerCallback cb(*this, *t);
-        if (!cb.needsCollision(obj->getBroadphaseHandle())) continue;
-        dynamics->contactPairTest(t->object.get(), obj, cb);
-        file(*t, cb);
-      }
-    };
-    for (auto& [rb, b] : bodies)
-      if (b->inWorld && !b->children.empty()) meet(b->body.get(), b.get());
-    for (ColliderRec* t : bodyTriggers) meet(t->object.get(), nullptr);
+    }
   }
+}
+
+void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
+  std::map<PairKey, TriggerPair> now;
+  findTriggerPairs(now);
   auto event = [](ContactEvent::Type type, const PairKey& key, const TriggerPair& p) {
     ContactEvent e;
     e.type = type;

@@ -26,15 +26,18 @@ inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat toGl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform poseOf(const Transform& t) { return btTransform(toBt(t.rotation()), toBt(t.position())); }
 
-// Collision filter groups. Triggers pair with nothing in the broadphase: who is inside them
-// is asked directly after each step, which also covers triggers that sit on static ground.
+// Collision filter groups. Triggers pair in the broadphase with what may report to them, but
+// the step's own narrow phase skips those pairs: who is inside a trigger is asked after the
+// step, at the poses the step ended with.
 enum FilterGroup : int {
   kGroupNone = 0,
   kGroupDynamic = 1,
   kGroupStatic = 2,
   kGroupKinematic = 4,
-  kGroupTrigger = 8,
+  kGroupTrigger = 8,      // a trigger on static scenery
+  kGroupBodyTrigger = 16,  // a trigger that moves with a rigid body
 };
+constexpr int kTriggerGroups = kGroupTrigger | kGroupBodyTrigger;
 
 // Creation order of the object, then order of first sight: the key everything is sorted by.
 struct OrderKey {
@@ -125,11 +128,6 @@ struct BodyRec {
   Quat rot{1, 0, 0, 0};
   Vec3 vel{0, 0, 0};
   Vec3 angVel{0, 0, 0};
-  // The still triggers whose bounds met this body's broadphase bounds at the last look, and
-  // what both were then: while neither changes, neither does the answer.
-  std::vector<ColliderRec*> nearTriggers;
-  btDbvtVolume nearVolume;
-  std::uint64_t nearTreeVersion = 0;
   // Motion going into the last step: what an impact happened at.
   Vec3 preVel{0, 0, 0};
   Vec3 preAngVel{0, 0, 0};
@@ -180,13 +178,9 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
   std::vector<ColliderWatch> watches;      // parallel to colliderList
-  // Triggers that sit still, kept in a tree of their own by their exact bounds: after a step
-  // only the few things that move are looked up in it, instead of every trigger searching
-  // the whole world.
-  btDbvt stillTriggers;
-  bool stillTriggersStale = true;
-  std::uint64_t stillTriggersVersion = 1;  // changes whenever the tree is rebuilt
+  bool triggersStale = true;               // bodyTriggers needs collecting again
   std::vector<ColliderRec*> bodyTriggers;  // triggers that move with a rigid body
+  btManifoldArray triggerManifolds;        // scratch for the trigger pass
   std::vector<const Collider*> dirtyColliders;
   std::vector<const Rigidbody*> dirtyBodies;
   std::vector<std::pair<SceneObject*, std::shared_ptr<bool>>> movedObjects;
@@ -229,6 +223,7 @@ struct PhysicsWorld::Impl {
   bool unchanged(const ColliderRec& r) const;
   void refreshWatch(const ColliderRec& r);
   void refreshTriggers();
+  void findTriggerPairs(std::map<PairKey, TriggerPair>& now);
 
   // ---- vehicles (PhysicsVehicles.cpp) ----
   void syncVehicles(float dt);

@@ -47,6 +47,13 @@ bool isIdentity(const btTransform& t) {
   return t.getOrigin().length2() < 1e-12f;
 }
 
+// The step's narrow phase, without trigger pairs: those are tested once, after the step.
+void stepNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0)
+    return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 btTransform comOffset(const Vec3& com) { return btTransform(btQuaternion::getIdentity(), toBt(com)); }
 
 }  // namespace
@@ -62,6 +69,7 @@ PhysicsWorld::Impl::Impl(World& w)
       dynamics(
           std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
   dynamics->setGravity(btVector3(0, -9.81f, 0));
+  dispatcher->setNearCallback(&stepNearCallback);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -198,7 +206,7 @@ void PhysicsWorld::bodyLeaving(Rigidbody& rb) {
   std::erase_if(m.touching, [&](const auto& p) { return p.first.first == b.key || p.first.second == b.key; });
   for (auto& [c, r] : m.colliders)
     if (r->body == &b) {
-      if (r->trigger) m.stillTriggersStale = true;
+      if (r->trigger) m.triggersStale = true;
       r->body = nullptr;
       m.markCollider(*r);
     }
@@ -449,7 +457,7 @@ void PhysicsWorld::Impl::processDirty() {
 }
 
 void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
-  if (r.trigger) stillTriggersStale = true;
+  if (r.trigger) triggersStale = true;
   if (r.inWorld) {
     dynamics->removeCollisionObject(r.object.get());
     if (!r.trigger) wakeBodies = true;
@@ -527,10 +535,18 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
   if (r.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   r.object->setCollisionFlags(flags);
   r.object->setWorldTransform(poseOf(c.transform()) * r.local);
-  dynamics->addCollisionObject(r.object.get(), r.trigger ? kGroupTrigger : kGroupStatic,
-                               r.trigger ? kGroupNone : kGroupDynamic);
+  int group = kGroupStatic;
+  int mask = kGroupDynamic | kGroupBodyTrigger;
+  if (r.trigger && body) {
+    group = kGroupBodyTrigger;
+    mask = kGroupDynamic | kGroupKinematic | kGroupStatic | kTriggerGroups;
+  } else if (r.trigger) {
+    group = kGroupTrigger;
+    mask = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
+  }
+  dynamics->addCollisionObject(r.object.get(), group, mask);
   r.inWorld = true;
-  if (r.trigger) stillTriggersStale = true;
+  if (r.trigger) triggersStale = true;
   if (!r.trigger) wakeBodies = true;
 }
 
@@ -700,13 +716,13 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   b.body->clearForces();
 
   int group = kGroupDynamic;
-  int mask = kGroupDynamic | kGroupStatic | kGroupKinematic;
+  int mask = kGroupDynamic | kGroupStatic | kGroupKinematic | kTriggerGroups;
   if (b.children.empty()) {
     group = kGroupNone;
     mask = kGroupNone;
   } else if (b.kinematic) {
     group = kGroupKinematic;
-    mask = kGroupDynamic;
+    mask = kGroupDynamic | kTriggerGroups;
   }
   dynamics->addRigidBody(b.body.get(), group, mask);
   b.inWorld = true;
@@ -796,7 +812,6 @@ void PhysicsWorld::Impl::prepareStep(float dt) {
 
 void PhysicsWorld::Impl::placeObject(ColliderRec& r) {
   if (!r.inWorld) return;
-  if (r.trigger && !r.body) stillTriggersStale = true;
   r.object->setWorldTransform(poseOf(r.c->transform()) * r.local);
   dynamics->updateSingleAabb(r.object.get());
 }
@@ -870,21 +885,11 @@ void PhysicsWorld::Impl::forgetCollider(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::refreshTriggers() {
-  if (!stillTriggersStale) return;
-  stillTriggersStale = false;
-  ++stillTriggersVersion;
-  stillTriggers.clear();
+  if (!triggersStale) return;
+  triggersStale = false;
   bodyTriggers.clear();
-  for (ColliderRec* r : colliderList) {
-    if (!r->trigger || !r->inWorld) continue;
-    if (r->body) {
-      bodyTriggers.push_back(r);
-      continue;
-    }
-    btVector3 lo, hi;
-    r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), lo, hi);
-    stillTriggers.insert(btDbvtVolume::FromMM(lo, hi), r);
-  }
+  for (ColliderRec* r : colliderList)
+    if (r->trigger && r->inWorld && r->body) bodyTriggers.push_back(r);
 }
 
 }  // namespace engine
