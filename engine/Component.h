@@ -52,6 +52,7 @@ class Component {
   virtual void OnSceneLoaded(const std::string&) {}
 
   SceneObject& gameObject() const { return *object_; }
+  bool hasObject() const { return object_ != nullptr; }
   Transform& transform() const { return object_->transform(); }
   World& world() const { return object_->world(); }
   const KindInfo& kind() const { return *kind_; }

@@ -8,30 +8,36 @@ namespace engine {
 
 // ---------------------------------------------------------------- Transform
 
+void Transform::watchedChanged() {
+  if (object_.registered_)
+    for (Subsystem* s : object_.world().subsystems()) s->moved(object_);
+}
+
 Mat4 Transform::localToWorld() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1.0f), localScale);
+  Mat4 m = glm::translate(Mat4(1.0f), localPosition.get()) * glm::mat4_cast(localRotation.get()) *
+           glm::scale(Mat4(1.0f), localScale.get());
   return parent_ ? parent_->localToWorld() * m : m;
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition, 1.0f)) : localPosition;
+  return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition.get(), 1.0f)) : localPosition.get();
 }
 
 void Transform::setPosition(const Vec3& world) {
-  localPosition = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1.0f)) : world;
-  if (object_.registered_)
-    for (Subsystem* s : object_.world().subsystems()) s->moved(object_);
+  // Told even when the value is the same: a body placed where it already is still stops
+  // being where the simulation would have taken it.
+  localPosition.raw() = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(world, 1.0f)) : world;
+  watchedChanged();
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation.get() : localRotation.get(); }
 
 void Transform::setRotation(const Quat& world) {
-  localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
-  if (object_.registered_)
-    for (Subsystem* s : object_.world().subsystems()) s->moved(object_);
+  localRotation.raw() = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  watchedChanged();
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale.get() : localScale.get(); }
 
 void Transform::lookAt(const Vec3& point, const Vec3& worldUp) {
   const Vec3 dir = point - position();
@@ -44,7 +50,7 @@ void Transform::rotate(const Vec3& axis, float degrees, bool worldSpace) {
   if (worldSpace)
     setRotation(q * rotation());
   else
-    localRotation = glm::normalize(localRotation * q);
+    localRotation = glm::normalize(localRotation.get() * q);
 }
 
 void Transform::rotateEuler(const Vec3& degrees, bool worldSpace) {
@@ -52,7 +58,7 @@ void Transform::rotateEuler(const Vec3& degrees, bool worldSpace) {
   if (worldSpace)
     setRotation(q * rotation());
   else
-    localRotation = glm::normalize(localRotation * q);
+    localRotation = glm::normalize(localRotation.get() * q);
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
@@ -80,9 +86,11 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (keepWorld) {
-    localPosition = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(wp, 1.0f)) : wp;
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
+    localPosition.raw() = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(wp, 1.0f)) : wp;
+    localRotation.raw() = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;
   }
+  // A new parent changes the world pose or scale: those who mirror it are told.
+  watchedChanged();
   if (object_.registered_ && !object_.destroyed_) {
     const bool parentActive = parent_ ? parent_->object_.activeInHierarchy() : true;
     object_.world().propagateActive(object_, parentActive);
@@ -119,6 +127,8 @@ long long Transform::siblingIndex() const {
 SceneObject::SceneObject(World& world, std::string n) : name(std::move(n)), world_(world), transform_(*this) {}
 
 SceneObject::~SceneObject() { *alive_ = false; }
+
+void SceneObject::watchedChanged() { transform_.watchedChanged(); }
 
 void SceneObject::SetActive(bool active) { world_.setActive(*this, active); }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Math.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -22,9 +23,9 @@ class Transform {
 
   SceneObject& gameObject() const { return object_; }
 
-  Vec3 localPosition{0, 0, 0};
-  Quat localRotation{1, 0, 0, 0};
-  Vec3 localScale{1, 1, 1};
+  Watched<Vec3, Transform> localPosition{this, {0, 0, 0}};
+  Watched<Quat, Transform> localRotation{this, {1, 0, 0, 0}};
+  Watched<Vec3, Transform> localScale{this, {1, 1, 1}};
 
   Vec3 position() const;
   void setPosition(const Vec3& world);
@@ -34,6 +35,8 @@ class Transform {
   void setEulerAngles(const Vec3& deg) { setRotation(math::fromEuler(deg)); }
   Vec3 localEulerAngles() const { return math::toEuler(localRotation); }
   void setLocalEulerAngles(const Vec3& deg) { localRotation = math::fromEuler(deg); }
+  // Any pose or scale edit: the world's systems are told the object moved.
+  void watchedChanged();
   Vec3 lossyScale() const;
 
   Vec3 forward() const { return rotation() * math::forward(); }
@@ -75,7 +78,8 @@ class SceneObject {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Watched<int, SceneObject> layer{this, 0};
+  void watchedChanged();  // a layer edit reaches the world's systems as a move does
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Watched.h"
 
 namespace engine {
 
@@ -147,6 +148,17 @@ struct Codec<Color> {
   static constexpr const char* expected = "an array of 3 or 4 numbers (0..1) or \"#rrggbb[aa]\"";
   static void read(Color& v, const Json& j, ReadContext&);
   static Json write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+// A watched field reads and writes as its value; the write is announced like any other.
+template <class T, class Owner>
+struct Codec<Watched<T, Owner>> {
+  static constexpr const char* expected = Codec<T>::expected;
+  static void read(Watched<T, Owner>& v, const Json& j, ReadContext& ctx) {
+    T value = v.get();
+    Codec<T>::read(value, j, ctx);
+    v = value;
+  }
+  static Json write(const Watched<T, Owner>& v) { return Codec<T>::write(v.get()); }
 };
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {

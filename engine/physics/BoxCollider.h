@@ -5,8 +5,8 @@ namespace engine {
 
 class BoxCollider : public Collider {
  public:
-  Vec3 center{0, 0, 0};
-  Vec3 size{1, 1, 1};
+  Watched<Vec3, Collider> center{this, {0, 0, 0}};
+  Watched<Vec3, Collider> size{this, {1, 1, 1}};
 
   bool shape(ShapeDesc& out, std::string& error) const override;
   static void describe(Kind<BoxCollider>& k);

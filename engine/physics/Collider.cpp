@@ -11,6 +11,11 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
+void Collider::watchedChanged() {
+  if (hasObject())
+    if (PhysicsWorld* p = PhysicsWorld::of(world())) p->colliderEdited(*this);
+}
+
 void Collider::OnEnable() {
   if (PhysicsWorld* p = PhysicsWorld::of(world())) p->colliderChanged(*this);
 }

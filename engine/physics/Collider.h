@@ -36,7 +36,11 @@ struct ShapeDesc {
 
 class Collider : public Component {
  public:
-  bool isTrigger = false;
+  Watched<bool, Collider> isTrigger{this, false};
+
+  // An edit of a shape field: the physics world rebuilds the shape before its next step or
+  // query.
+  void watchedChanged();
 
   // The rigid body this collider moves with, or null for static scenery.
   Rigidbody* attachedRigidbody() const;
@@ -50,7 +54,7 @@ class Collider : public Component {
  protected:
   template <class C>
   static void describeCollider(Kind<C>& k) {
-    k.field("isTrigger", static_cast<bool C::*>(&Collider::isTrigger));
+    k.field("isTrigger", static_cast<Watched<bool, Collider> C::*>(&Collider::isTrigger));
   }
 };
 

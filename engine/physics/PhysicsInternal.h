@@ -78,31 +78,10 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and trigger colliders only
   bool inWorld = false;
-  // Which concrete collider it is, so that the per-step change check can read its fields
-  // without building a whole description.
+  // Which concrete collider it is. The primitives announce their edits; the others are
+  // compared on every step.
   enum class Form { Other, Box, Sphere, Capsule } form = Form::Other;
   std::size_t slot = 0;  // index in Impl::colliderList
-};
-
-// What the per-step change check compares, copied out of the record as built and kept in one
-// dense array: the check then reads this array in order and each collider's own fields once,
-// instead of chasing a large record and its strings for every collider on every step.
-struct ColliderWatch {
-  const Collider* c = nullptr;
-  const SceneObject* obj = nullptr;
-  const bool* alive = nullptr;
-  ColliderRec* rec = nullptr;
-  Vec3 scale{1, 1, 1};
-  Vec3 center{0, 0, 0};
-  Vec3 size{1, 1, 1};
-  float radius = 0;
-  float height = 0;
-  int axis = 0;
-  int layer = 0;
-  ColliderRec::Form form = ColliderRec::Form::Other;
-  bool trigger = false;
-  bool dirty = true;
-  bool fast = false;  // a primitive that built fine: its fields alone decide
 };
 
 struct BodyRec {
@@ -177,7 +156,8 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
-  std::vector<ColliderWatch> watches;      // parallel to colliderList
+  // Colliders whose fields are not announced when written (meshes): compared every step.
+  std::vector<ColliderRec*> polledColliders;
   bool triggersStale = true;               // bodyTriggers needs collecting again
   std::vector<ColliderRec*> bodyTriggers;  // triggers that move with a rigid body
   btManifoldArray triggerManifolds;        // scratch for the trigger pass
@@ -221,7 +201,6 @@ struct PhysicsWorld::Impl {
   void dropCollider(const Collider& c, std::vector<ContactEvent>& exits);
   void forgetCollider(ColliderRec& r);
   bool unchanged(const ColliderRec& r) const;
-  void refreshWatch(const ColliderRec& r);
   void refreshTriggers();
   void findTriggerPairs(std::map<PairKey, TriggerPair>& now);
 

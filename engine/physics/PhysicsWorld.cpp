@@ -185,6 +185,11 @@ void PhysicsWorld::objectDestroyed(SceneObject& obj) {
 
 void PhysicsWorld::colliderChanged(Collider& c) { impl_->markCollider(impl_->colliderRec(c)); }
 
+void PhysicsWorld::colliderEdited(Collider& c) {
+  auto it = impl_->colliders.find(&c);
+  if (it != impl_->colliders.end()) impl_->markCollider(*it->second);
+}
+
 void PhysicsWorld::colliderLeaving(Collider& c) {
   std::vector<ContactEvent> exits;
   impl_->dropCollider(c, exits);
@@ -235,12 +240,7 @@ ColliderRec& PhysicsWorld::Impl::colliderRec(Collider& c) {
       slot->form = ColliderRec::Form::Capsule;
     slot->slot = colliderList.size();
     colliderList.push_back(slot.get());
-    ColliderWatch w;
-    w.c = &c;
-    w.obj = &c.gameObject();
-    w.alive = slot->alive.get();
-    w.rec = slot.get();
-    watches.push_back(w);
+    if (slot->form == ColliderRec::Form::Other) polledColliders.push_back(slot.get());
   }
   return *slot;
 }
@@ -261,7 +261,6 @@ BodyRec& PhysicsWorld::Impl::bodyRec(Rigidbody& rb) {
 void PhysicsWorld::Impl::markCollider(ColliderRec& r) {
   if (r.dirty) return;
   r.dirty = true;
-  watches[r.slot].dirty = true;
   dirtyColliders.push_back(r.c);
 }
 
@@ -307,95 +306,15 @@ bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
   const Collider& c = *r.c;
   if (c.isTrigger != r.trigger || c.gameObject().layer != r.authoredLayer || absScale(c.transform()) != r.scale)
     return false;
-  // Values that built fine once and are still the same build the same shape again.
-  const ShapeDesc& was = r.desc;
-  if (r.shapeOk) switch (r.form) {
-      case ColliderRec::Form::Box: {
-        const auto& b = static_cast<const BoxCollider&>(c);
-        if (b.center == was.center && b.size == was.size) return true;
-        break;
-      }
-      case ColliderRec::Form::Sphere: {
-        const auto& sp = static_cast<const SphereCollider&>(c);
-        if (sp.center == was.center && sp.radius == was.radius) return true;
-        break;
-      }
-      case ColliderRec::Form::Capsule: {
-        const auto& cp = static_cast<const CapsuleCollider&>(c);
-        if (cp.center == was.center && cp.radius == was.radius && cp.height == was.height && cp.direction == was.axis)
-          return true;
-        break;
-      }
-      case ColliderRec::Form::Other:
-        break;
-    }
   ShapeDesc d;
   std::string err;
   const bool ok = c.shape(d, err);
   return ok == r.shapeOk && (ok ? d == r.desc : err == r.shapeError);
 }
 
-void PhysicsWorld::Impl::refreshWatch(const ColliderRec& r) {
-  ColliderWatch& w = watches[r.slot];
-  w.dirty = r.dirty;
-  w.trigger = r.trigger;
-  w.layer = r.authoredLayer;
-  w.scale = r.scale;
-  w.form = r.form;
-  w.fast = r.shapeOk && r.form != ColliderRec::Form::Other;
-  w.center = r.desc.center;
-  w.size = r.desc.size;
-  w.radius = r.desc.radius;
-  w.height = r.desc.height;
-  w.axis = r.desc.axis;
-}
-
-namespace {
-// True when the collider still has the values it was built from, by the copy in `w` alone.
-bool sameAsBuilt(const ColliderWatch& w) {
-  const Collider& c = *w.c;
-  const SceneObject& o = *w.obj;
-  if (c.isTrigger != w.trigger || o.layer != w.layer) return false;
-  const Transform& t = o.transform();
-  if ((t.parent() ? absScale(t) : glm::abs(t.localScale)) != w.scale) return false;
-  switch (w.form) {
-    case ColliderRec::Form::Box: {
-      const auto& b = static_cast<const BoxCollider&>(c);
-      return b.center == w.center && b.size == w.size;
-    }
-    case ColliderRec::Form::Sphere: {
-      const auto& sp = static_cast<const SphereCollider&>(c);
-      return sp.center == w.center && sp.radius == w.radius;
-    }
-    case ColliderRec::Form::Capsule: {
-      const auto& cp = static_cast<const CapsuleCollider&>(c);
-      return cp.center == w.center && cp.radius == w.radius && cp.height == w.height && cp.direction == w.axis;
-    }
-    case ColliderRec::Form::Other:
-      break;
-  }
-  return false;
-}
-}  // namespace
-
 void PhysicsWorld::Impl::checkChanges() {
-  // Every collider is read on every step. The reads of colliders a few places ahead are
-  // started early: most of the time here is waiting for memory, not comparing.
-  constexpr std::size_t kAhead = 16;
-  const std::size_t n = watches.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      const ColliderWatch& ahead = watches[i + kAhead];
-      __builtin_prefetch(ahead.c);
-      __builtin_prefetch(&ahead.obj->layer);
-      __builtin_prefetch(reinterpret_cast<const char*>(&ahead.obj->transform()) + 48);
-      __builtin_prefetch(ahead.alive);
-    }
-    const ColliderWatch& w = watches[i];
-    if (w.dirty || !*w.alive) continue;
-    if (w.fast && sameAsBuilt(w)) continue;
-    if (!unchanged(*w.rec)) markCollider(*w.rec);
-  }
+  for (ColliderRec* r : polledColliders)
+    if (!r->dirty && *r->alive && !unchanged(*r)) markCollider(*r);
   for (auto& [ptr, bp] : bodies) {
     BodyRec& b = *bp;
     if (b.dirty || !*b.alive) continue;
@@ -421,6 +340,11 @@ void PhysicsWorld::Impl::processMoved() {
         auto it = colliders.find(&c);
         if (it == colliders.end() || it->second->dirty) return;
         ColliderRec& r = *it->second;
+        // A new scale or layer builds the collider again; a new pose only places it.
+        if (absScale(c.transform()) != r.scale || c.gameObject().layer != r.authoredLayer) {
+          markCollider(r);
+          return;
+        }
         if (r.object && r.inWorld) {
           placeObject(r);
           if (!r.trigger) wakeBodies = true;
@@ -443,7 +367,6 @@ void PhysicsWorld::Impl::processDirty() {
     for (ColliderRec* r : cs) {
       r->dirty = false;
       rebuildCollider(*r);
-      refreshWatch(*r);
     }
     std::vector<BodyRec*> bs;
     for (const Rigidbody* rb : std::exchange(dirtyBodies, {}))
@@ -878,10 +801,9 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
 void PhysicsWorld::Impl::forgetCollider(ColliderRec& r) {
   ColliderRec* last = colliderList.back();
   colliderList[r.slot] = last;
-  watches[r.slot] = watches.back();
   last->slot = r.slot;
   colliderList.pop_back();
-  watches.pop_back();
+  if (r.form == ColliderRec::Form::Other) std::erase(polledColliders, &r);
 }
 
 void PhysicsWorld::Impl::refreshTriggers() {

@@ -55,6 +55,7 @@ class PhysicsWorld : public Subsystem {
 
   // ---- from the physics components ----
   void colliderChanged(Collider& c);
+  void colliderEdited(Collider& c);  // a field was written; known colliders are rebuilt
   void colliderLeaving(Collider& c);
   void bodyChanged(Rigidbody& rb);
   void bodyLeaving(Rigidbody& rb);

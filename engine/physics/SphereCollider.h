@@ -5,8 +5,8 @@ namespace engine {
 
 class SphereCollider : public Collider {
  public:
-  Vec3 center{0, 0, 0};
-  float radius = 0.5f;
+  Watched<Vec3, Collider> center{this, {0, 0, 0}};
+  Watched<float, Collider> radius{this, 0.5f};
 
   bool shape(ShapeDesc& out, std::string& error) const override;
   static void describe(Kind<SphereCollider>& k);

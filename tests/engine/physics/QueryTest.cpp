@@ -1,6 +1,7 @@
 // Straight-line tests, and what bad scene data does: a clear error naming the object, the
 // kind and the field, and a simulation that goes on without the broken part.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/physics/GroundCollider.h"
@@ -108,6 +109,45 @@ TEST_F(QueryTest, RaycastSeesScriptedChangesMadeThisFrame) {
   EXPECT_NEAR(hit.distance, 19, 1e-3f);  // past the gate, which is a trigger
   wall.GetComponent<engine::Collider>()->setEnabled(false);
   EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, Physics::AllLayers, hit));
+}
+
+// Scripts write fields directly, without telling anyone; the next query must still see the
+// scenery as it now is. Each case edits the wall (4 m wide, 2 m thick, at z 4..6) one way.
+TEST_F(QueryTest, PlainFieldWritesOnSceneryAreSeenByTheNextQuery) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&)> edit;
+    bool hits;
+    float distance;  // along +z from the origin at height 1
+  };
+  const std::vector<Case> cases = {
+      {"local position", [](SceneObject& w) { w.transform().localPosition = Vec3(0, 1, 20); }, true, 19},
+      {"local rotation about y: still 2 m thick", [](SceneObject& w) {
+         w.transform().localRotation = engine::math::fromEuler({0, 90, 0});
+       }, true, 3},
+      {"local scale", [](SceneObject& w) { w.transform().localScale = Vec3(1, 1, 3); }, true, 2},
+      {"box size", [](SceneObject& w) { w.GetComponent<engine::BoxCollider>()->size = Vec3(4, 2, 6); }, true, 2},
+      {"box centre", [](SceneObject& w) { w.GetComponent<engine::BoxCollider>()->center = Vec3(0, 0, 2); }, true, 6},
+      {"made a trigger", [](SceneObject& w) { w.GetComponent<engine::BoxCollider>()->isTrigger = true; }, false, 0},
+      {"moved to a layer the ray skips", [](SceneObject& w) { w.layer = Physics::IgnoreRaycastLayer; }, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& wall = make("Edited", {0, 1, 5});
+    box(wall, {4, 2, 2});
+    steps(1);
+    c.edit(wall);
+    RaycastHit hit;
+    // Only this wall and the gate trigger lie on the line; the gate is skipped by default.
+    const bool hits = Physics::Raycast({0, 1, 0}, {0, 0, 1}, 30, 1 << 0, hit);
+    EXPECT_EQ(hits, c.hits);
+    if (hits && c.hits) {
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      EXPECT_EQ(hit.collider, wall.GetComponent<engine::Collider>());
+    }
+    world.Destroy(wall);
+    steps(1);
+  }
 }
 
 TEST_F(QueryTest, BadSceneValuesAreReportedOnceWithWhereAndWhat) {
