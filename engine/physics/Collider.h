@@ -14,6 +14,7 @@
 namespace engine {
 
 class Rigidbody;
+struct ColliderRec;
 
 // What a collider asks the physics world to build, in its own object's space and before the
 // object's scale is applied.
@@ -50,6 +51,10 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  ColliderRec* rec_ = nullptr;  // the physics world's record of it, while it has one
 
  protected:
   template <class C>

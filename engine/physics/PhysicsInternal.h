@@ -154,6 +154,8 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
+  std::vector<BodyRec*> bodyList;                   // the same, in key order, for the passes
+  std::vector<std::pair<int, BodyRec*>> writeOrder;  // scratch for writeBack
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
   // Colliders whose fields are not announced when written (meshes): compared every step.

@@ -80,8 +80,11 @@ PhysicsWorld::Impl::~Impl() {
   vehicles.clear();
   for (auto& [rb, b] : bodies)
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
-  for (auto& [c, r] : colliders)
+  for (auto& [c, r] : colliders) {
     if (r->inWorld) dynamics->removeCollisionObject(r->object.get());
+    r->c->rec_ = nullptr;
+  }
+  bodyList.clear();
   bodies.clear();
   colliders.clear();
   dynamics.reset();
@@ -186,8 +189,7 @@ void PhysicsWorld::objectDestroyed(SceneObject& obj) {
 void PhysicsWorld::colliderChanged(Collider& c) { impl_->markCollider(impl_->colliderRec(c)); }
 
 void PhysicsWorld::colliderEdited(Collider& c) {
-  auto it = impl_->colliders.find(&c);
-  if (it != impl_->colliders.end()) impl_->markCollider(*it->second);
+  if (c.rec_ != nullptr) impl_->markCollider(*c.rec_);
 }
 
 void PhysicsWorld::colliderLeaving(Collider& c) {
@@ -217,6 +219,7 @@ void PhysicsWorld::bodyLeaving(Rigidbody& rb) {
     }
   // A body that comes back starts at rest, as it would after being switched off.
   rb.velocity = rb.angularVelocity = Vec3(0, 0, 0);
+  std::erase(m.bodyList, &b);
   m.bodies.erase(it);
 }
 
@@ -229,6 +232,7 @@ ColliderRec& PhysicsWorld::Impl::colliderRec(Collider& c) {
   if (!slot) {
     slot = std::make_unique<ColliderRec>();
     slot->c = &c;
+    c.rec_ = slot.get();
     slot->alive = c.aliveToken();
     slot->key = {c.gameObject().id(), nextSeq++};
     slot->proxy.collider = slot.get();
@@ -253,6 +257,10 @@ BodyRec& PhysicsWorld::Impl::bodyRec(Rigidbody& rb) {
     slot->alive = rb.aliveToken();
     slot->key = {rb.gameObject().id(), nextSeq++};
     slot->proxy.body = slot.get();
+    // Kept in key order, so that every pass over the bodies runs the same way each time.
+    bodyList.insert(std::upper_bound(bodyList.begin(), bodyList.end(), slot.get(),
+                                     [](const BodyRec* a, const BodyRec* b) { return a->key < b->key; }),
+                    slot.get());
     markBody(*slot);
   }
   return *slot;
@@ -315,7 +323,7 @@ bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
 void PhysicsWorld::Impl::checkChanges() {
   for (ColliderRec* r : polledColliders)
     if (!r->dirty && *r->alive && !unchanged(*r)) markCollider(*r);
-  for (auto& [ptr, bp] : bodies) {
+  for (BodyRec* bp : bodyList) {
     BodyRec& b = *bp;
     if (b.dirty || !*b.alive) continue;
     const Rigidbody& rb = *b.rb;
@@ -337,9 +345,8 @@ void PhysicsWorld::Impl::processMoved() {
     SceneObject* obj = entry.first;
     auto walk = [&](auto& self, SceneObject& o) -> void {
       forEachCollider(o, [&](Collider& c) {
-        auto it = colliders.find(&c);
-        if (it == colliders.end() || it->second->dirty) return;
-        ColliderRec& r = *it->second;
+        if (c.rec_ == nullptr || c.rec_->dirty) return;
+        ColliderRec& r = *c.rec_;
         // A new scale or layer builds the collider again; a new pose only places it.
         if (absScale(c.transform()) != r.scale || c.gameObject().layer != r.authoredLayer) {
           markCollider(r);
@@ -657,7 +664,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::syncBodies() {
-  for (auto& [ptr, bp] : bodies) {
+  for (BodyRec* bp : bodyList) {
     BodyRec& b = *bp;
     if (!b.inWorld) continue;
     Rigidbody& rb = *b.rb;
@@ -696,7 +703,7 @@ bool any(const Vec3& v) { return v.x != 0 || v.y != 0 || v.z != 0; }
 }  // namespace
 
 void PhysicsWorld::Impl::prepareStep(float dt) {
-  for (auto& [ptr, bp] : bodies) {
+  for (BodyRec* bp : bodyList) {
     BodyRec& b = *bp;
     Rigidbody& rb = *b.rb;
     auto& f = rb.pending_;
@@ -740,19 +747,22 @@ void PhysicsWorld::Impl::placeObject(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::writeBack() {
-  // Parents first: a body below another body is placed in the world its parent now has.
-  std::vector<std::pair<int, BodyRec*>> order;
-  for (auto& [ptr, bp] : bodies) {
+  // Parents first: a body below another body is placed in the world its parent now has. The
+  // list is in key order already, and a stable sort by depth keeps that order within a depth.
+  writeOrder.clear();
+  bool nested = false;
+  for (BodyRec* bp : bodyList) {
     if (!bp->inWorld) continue;
     int depth = 0;
     for (const Transform* t = bp->rb->transform().parent(); t; t = t->parent()) ++depth;
-    order.emplace_back(depth, bp.get());
+    nested = nested || depth > 0;
+    writeOrder.emplace_back(depth, bp);
   }
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : a.second->key < b.second->key;
-  });
+  if (nested)
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   writingBack = true;
-  for (auto& [depth, bp] : order) {
+  for (auto& [depth, bp] : writeOrder) {
     BodyRec& b = *bp;
     Rigidbody& rb = *b.rb;
     if (!b.kinematic && (b.body->isActive() || !b.written)) {
@@ -795,6 +805,7 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
   removeColliderObject(r);
   leaveBody(r);
   forgetCollider(r);
+  r.c->rec_ = nullptr;
   colliders.erase(it);
 }
 
