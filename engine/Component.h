@@ -11,6 +11,7 @@
 namespace engine {
 
 class Collider;
+class Rigidbody;
 struct Collision;
 class SettingsStore;
 class Input;
@@ -49,6 +50,9 @@ class Component {
   // Platform events.
   virtual void OnApplicationPause(bool) {}
   virtual void OnApplicationQuit() {}
+  // What the physics layer looks for on every move, answered without a cast search.
+  virtual Collider* asCollider() { return nullptr; }
+  virtual Rigidbody* asRigidbody() { return nullptr; }
   virtual void OnSceneLoaded(const std::string&) {}
 
   SceneObject& gameObject() const { return *object_; }

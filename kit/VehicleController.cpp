@@ -115,7 +115,8 @@ void VehicleController::applyTuning(engine::Rigidbody& rb) {
   check(s.friction, fallback.friction, true, "friction");
   check(s.rollInfluence, fallback.rollInfluence, true, "rollInfluence");
 
-  std::vector<engine::WheelSetup> setups;
+  std::vector<engine::WheelSetup>& setups = setups_;  // kept between steps: no allocation per step
+  setups.clear();
   simWheel_.assign(wheels.size(), wheels.size());
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const VehicleWheel& w = wheels[i];

@@ -79,6 +79,7 @@ class VehicleController : public engine::Component {
   float steerAngle_ = 0;  // degrees, as applied on the last step
   engine::Ref<engine::Rigidbody> body_;
   engine::RaycastVehicle sim_;
+  std::vector<engine::WheelSetup> setups_;
   std::vector<std::size_t> simWheel_;  // entry i: wheel i's index in sim_, or past its end when left out
   std::string complaint_;
 };

@@ -51,6 +51,7 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  Collider* asCollider() final { return this; }
 
  private:
   friend class PhysicsWorld;

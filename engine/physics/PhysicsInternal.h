@@ -165,8 +165,8 @@ struct PhysicsWorld::Impl {
   btManifoldArray triggerManifolds;        // scratch for the trigger pass
   std::vector<const Collider*> dirtyColliders;
   std::vector<const Rigidbody*> dirtyBodies;
-  std::vector<std::pair<SceneObject*, std::shared_ptr<bool>>> movedObjects;
-  std::unordered_set<const SceneObject*> movedSet;
+  std::vector<SceneObject*> movedObjects;  // since the last sync, repeats allowed
+  std::vector<SceneObject*> movedScratch;
   std::map<PairKey, TriggerPair> triggerPairs;
   std::map<PairKey, int> touching;  // collision pairs, value unused
   std::uint64_t nextSeq = 1;

@@ -19,17 +19,16 @@ bool live(const Component& c) { return !c.destroyed() && c.isActiveAndEnabled();
 
 Vec3 absScale(const Transform& t) { return glm::abs(t.parent() ? t.lossyScale() : t.localScale); }
 
-template <class T>
-T* componentOn(const SceneObject& obj) {
+Rigidbody* liveBodyOn(const SceneObject& obj) {
   for (const auto& c : obj.components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && live(*t)) return t;
+    if (Rigidbody* rb = c->asRigidbody(); rb && live(*rb)) return rb;
   return nullptr;
 }
 
 template <class F>
 void forEachCollider(SceneObject& obj, F&& fn) {
   for (const auto& c : obj.components())
-    if (auto* col = dynamic_cast<Collider*>(c.get())) fn(*col);
+    if (Collider* col = c->asCollider()) fn(*col);
 }
 
 bool isBelow(const SceneObject& obj, const SceneObject& ancestor) {
@@ -171,12 +170,13 @@ void PhysicsWorld::fixedStep(float dt) {
 void PhysicsWorld::moved(SceneObject& obj) {
   Impl& m = *impl_;
   if (m.writingBack) return;
-  if (m.movedSet.insert(&obj).second) m.movedObjects.emplace_back(&obj, obj.aliveToken());
+  // Repeats are dropped when the list is read; a destroyed object is already forgotten.
+  if (!obj.destroyed()) m.movedObjects.push_back(&obj);
 }
 
 void PhysicsWorld::objectDestroyed(SceneObject& obj) {
   Impl& m = *impl_;
-  m.movedSet.erase(&obj);
+  std::erase(m.movedObjects, &obj);
   // Live components left through OnDisable already; this catches anything that did not.
   std::vector<ContactEvent> exits;
   for (const auto& c : obj.components()) {
@@ -280,7 +280,7 @@ void PhysicsWorld::Impl::markBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::markSubtree(SceneObject& obj, const Rigidbody* owner) {
   if (owner == nullptr || &obj != &owner->gameObject())
-    if (componentOn<Rigidbody>(obj) != nullptr) return;  // the next body down keeps its own colliders
+    if (liveBodyOn(obj) != nullptr) return;  // the next body down keeps its own colliders
   forEachCollider(obj, [&](Collider& c) {
     if (auto it = colliders.find(&c); it != colliders.end()) markCollider(*it->second);
   });
@@ -290,7 +290,7 @@ void PhysicsWorld::Impl::markSubtree(SceneObject& obj, const Rigidbody* owner) {
 Rigidbody* PhysicsWorld::Impl::liveBodyAbove(const SceneObject& obj) const {
   for (const SceneObject* o = &obj; o != nullptr;
        o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-    if (Rigidbody* rb = componentOn<Rigidbody>(*o)) return rb;
+    if (Rigidbody* rb = liveBodyOn(*o)) return rb;
   return nullptr;
 }
 
@@ -336,13 +336,13 @@ void PhysicsWorld::Impl::checkChanges() {
 
 void PhysicsWorld::Impl::processMoved() {
   if (movedObjects.empty()) return;
-  auto list = std::move(movedObjects);
-  movedObjects.clear();
-  movedSet.clear();
-  std::erase_if(list, [](const auto& m) { return !*m.second || m.first->destroyed(); });
-  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first->id() < b.first->id(); });
-  for (auto& entry : list) {
-    SceneObject* obj = entry.first;
+  // Two lists take turns, so that steady play allocates nothing here.
+  std::vector<SceneObject*>& list = movedScratch;
+  list.clear();
+  list.swap(movedObjects);
+  std::sort(list.begin(), list.end(), [](const SceneObject* a, const SceneObject* b) { return a->id() < b->id(); });
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  for (SceneObject* obj : list) {
     auto walk = [&](auto& self, SceneObject& o) -> void {
       forEachCollider(o, [&](Collider& c) {
         if (c.rec_ == nullptr || c.rec_->dirty) return;
@@ -577,7 +577,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   std::vector<ColliderRec*> children;
   const btTransform inv = bodyFrame(b).inverse();
   std::function<void(SceneObject&, bool)> collect = [&](SceneObject& o, bool root) {
-    if (!root && componentOn<Rigidbody>(o) != nullptr) return;
+    if (!root && liveBodyOn(o) != nullptr) return;
     forEachCollider(o, [&](Collider& c) {
       auto it = colliders.find(&c);
       if (it == colliders.end()) return;

@@ -36,6 +36,7 @@ class Rigidbody : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  Rigidbody* asRigidbody() final { return this; }
   static void describe(Kind<Rigidbody>& k);
 
  private:
