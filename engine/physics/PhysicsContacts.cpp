@@ -229,7 +229,8 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
                      inOrder ? m->getBody1() : m->getBody0(), m, minDistance});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.key < b.key; });
-  std::map<PairKey, int> stillTouching;
+  std::vector<PairKey>& stillTouching = touchingScratch;
+  stillTouching.clear();
   Acc acc;
   for (std::size_t idx = 0; idx < found.size();) {
     const PairKey key = found[idx].key;
@@ -241,9 +242,9 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
       acc.manifolds.push_back(found[idx].manifold);
       acc.minDistance = std::min(acc.minDistance, found[idx].minDistance);
     }
-    const bool was = touching.count(key) != 0;
+    const bool was = isTouching(key);
     if (!was && acc.minDistance > kTouching) continue;
-    stillTouching[key] = 0;
+    stillTouching.push_back(key);  // in key order, as `found` is
     if (was) continue;
     std::vector<ContactPoint> forA, forB;
     for (const btPersistentManifold* m : acc.manifolds) {
@@ -280,7 +281,7 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
     e.forB->relativeVelocity = -relative;
     events.push_back(std::move(e));
   }
-  touching = std::move(stillTouching);
+  touching.swap(stillTouching);
 }
 
 void PhysicsWorld::Impl::reportExits(std::vector<ContactEvent>& exits) {
@@ -309,7 +310,7 @@ void PhysicsWorld::Impl::deliver(ContactEvent& e) {
   if (!alive(e.aAlive) || !alive(e.bAlive)) return;
   // An earlier callback may have ended the contact.
   if ((e.type == ContactEvent::Enter || e.type == ContactEvent::Stay) && !triggerPairs.count(e.key)) return;
-  if (e.type == ContactEvent::CollisionEnter && !touching.count(e.key)) return;
+  if (e.type == ContactEvent::CollisionEnter && !isTouching(e.key)) return;
   Collider& a = *e.a;
   Collider& b = *e.b;
   auto tell = [&](Collider& side, const char* name, auto&& call) {

@@ -3,6 +3,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <compare>
 #include <cstdint>
 #include <map>
@@ -168,7 +169,10 @@ struct PhysicsWorld::Impl {
   std::vector<SceneObject*> movedObjects;  // since the last sync, repeats allowed
   std::vector<SceneObject*> movedScratch;
   std::map<PairKey, TriggerPair> triggerPairs;
-  std::map<PairKey, int> touching;  // collision pairs, value unused
+  // Collision pairs in touch after the last step, in key order.
+  std::vector<PairKey> touching;
+  std::vector<PairKey> touchingScratch;
+  bool isTouching(const PairKey& k) const { return std::binary_search(touching.begin(), touching.end(), k); }
   std::uint64_t nextSeq = 1;
   bool writingBack = false;
   bool dispatching = false;

@@ -210,7 +210,7 @@ void PhysicsWorld::bodyLeaving(Rigidbody& rb) {
   BodyRec& b = *it->second;
   m.detachVehicles(b);
   m.removeBody(b);
-  std::erase_if(m.touching, [&](const auto& p) { return p.first.first == b.key || p.first.second == b.key; });
+  std::erase_if(m.touching, [&](const PairKey& p) { return p.first == b.key || p.second == b.key; });
   for (auto& [c, r] : m.colliders)
     if (r->body == &b) {
       if (r->trigger) m.triggersStale = true;
@@ -801,7 +801,7 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
       ++p;
     }
   }
-  std::erase_if(touching, [&](const auto& p) { return p.first.first == r.key || p.first.second == r.key; });
+  std::erase_if(touching, [&](const PairKey& p) { return p.first == r.key || p.second == r.key; });
   removeColliderObject(r);
   leaveBody(r);
   forgetCollider(r);
