@@ -167,7 +167,8 @@ void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
       for (int c = 0; c < pm->getNumContacts(); ++c) {
         const btManifoldPoint& pt = pm->getContactPoint(c);
         if (pt.getDistance() > 0) continue;
-        const ColliderRec* o = other.collider ? other.collider : colliderOf(otherObj, otherFirst ? pt.m_index0 : pt.m_index1);
+        const ColliderRec* o =
+            other.collider ? other.collider : colliderOf(otherObj, otherFirst ? pt.m_index0 : pt.m_index1);
         if (o != nullptr) file(t, *o);
       }
     }

@@ -35,7 +35,7 @@ enum FilterGroup : int {
   kGroupDynamic = 1,
   kGroupStatic = 2,
   kGroupKinematic = 4,
-  kGroupTrigger = 8,      // a trigger on static scenery
+  kGroupTrigger = 8,       // a trigger on static scenery
   kGroupBodyTrigger = 16,  // a trigger that moves with a rigid body
 };
 constexpr int kTriggerGroups = kGroupTrigger | kGroupBodyTrigger;
@@ -155,7 +155,7 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies;
-  std::vector<BodyRec*> bodyList;                   // the same, in key order, for the passes
+  std::vector<BodyRec*> bodyList;                    // the same, in key order, for the passes
   std::vector<std::pair<int, BodyRec*>> writeOrder;  // scratch for writeBack
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes

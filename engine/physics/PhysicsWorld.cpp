@@ -48,8 +48,7 @@ bool isIdentity(const btTransform& t) {
 
 // The step's narrow phase, without trigger pairs: those are tested once, after the step.
 void stepNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0)
-    return;
+  if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

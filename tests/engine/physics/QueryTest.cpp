@@ -122,9 +122,11 @@ TEST_F(QueryTest, PlainFieldWritesOnSceneryAreSeenByTheNextQuery) {
   };
   const std::vector<Case> cases = {
       {"local position", [](SceneObject& w) { w.transform().localPosition = Vec3(0, 1, 20); }, true, 19},
-      {"local rotation about y: still 2 m thick", [](SceneObject& w) {
+      {"local rotation about y: still 2 m thick",
+       [](SceneObject& w) {
          w.transform().localRotation = engine::math::fromEuler({0, 90, 0});
-       }, true, 3},
+       },
+       true, 3},
       {"local scale", [](SceneObject& w) { w.transform().localScale = Vec3(1, 1, 3); }, true, 2},
       {"box size", [](SceneObject& w) { w.GetComponent<engine::BoxCollider>()->size = Vec3(4, 2, 6); }, true, 2},
       {"box centre", [](SceneObject& w) { w.GetComponent<engine::BoxCollider>()->center = Vec3(0, 0, 2); }, true, 6},
