@@ -185,6 +185,21 @@ TEST_F(ContactTest, OnlyContactsWithARigidBodyAreReported) {
   EXPECT_EQ(gate.count("enter Bus"), 1);
 }
 
+TEST_F(ContactTest, KinematicBodiesPlacedByScriptsEnterAndLeaveTriggers) {
+  // Traffic is kinematic and placed every step; a frozen bus is kinematic too.
+  Recorder& gate = recorder(trigger());
+  SceneObject& car = ball("Car", {-10, 0, 0});
+  car.GetComponent<engine::Rigidbody>()->isKinematic = true;
+  steps(2);
+  // The gate spans x -1..1 and the ball is 0.5 m across.
+  for (float x : {-6.0f, -1.0f, 0.0f, 1.0f, 3.0f}) {
+    car.transform().setPosition({x, 0, 0});
+    steps(1);
+  }
+  EXPECT_EQ(gate.lines,
+            (std::vector<std::string>{"enter Car", "stay Car", "stay Car", "stay Car", "exit Car"}));
+}
+
 TEST_F(ContactTest, ContactsArriveInObjectCreationOrder) {
   SceneObject& g = trigger();
   recorder(g);
