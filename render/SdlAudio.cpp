@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "engine/Log.h"
 #include "render/Assets.h"
@@ -21,6 +23,23 @@ SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, void* self, void (*cb)(void*, 
   want.userdata = self;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
 }
+// With no sound card, ALSA fills the terminal with lines about card 0 before it gives up.
+// Sound servers need no card of their own, so those are still tried, and then the dummy.
+bool noSoundCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  if (!cards || !std::getline(cards, first)) return true;
+  return first.find("no soundcards") != std::string::npos;
+}
+
+bool startAudio() {
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr || !noSoundCard()) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  for (const char* driver : {"pipewire", "pulseaudio"}) {
+    if (SDL_AudioInit(driver) == 0) return true;
+  }
+  SDL_SetError("no sound card, and no sound server answered");
+  return false;
+}
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& soundsDir, std::string& note) {
@@ -29,7 +48,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(const std::string& soundsDir, std::stri
   SDL_AudioSpec have;
   SDL_zero(have);
   SDL_AudioDeviceID dev = 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) dev = openDevice(have, a.get(), &SdlAudio::fill);
+  if (startAudio()) dev = openDevice(have, a.get(), &SdlAudio::fill);
   std::string first = SDL_GetError();
   if (dev == 0) {
     // No sound card (a build machine, a container): the dummy driver keeps the clock going.
