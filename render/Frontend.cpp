@@ -99,6 +99,8 @@ class Session {
   SDL_GameController* pad_ = nullptr;
   SDL_JoystickID padId_ = -1;
   bool triggerHeld_[2] = {false, false};
+  // Mouse buttons whose press an ad took: the game sees neither that press nor its release.
+  bool mouseTaken_[3] = {false, false, false};
   SDL_Sensor* accel_ = nullptr;
   float tilt_ = 0;
   bool paused_ = false;
@@ -329,10 +331,16 @@ void Session::handle(const SDL_Event& e) {
                                                            : -1;
       if (b < 0) break;
       in.mousePosition = at;
-      if (down)
-        in.keyDown("Mouse" + std::to_string(b));
-      else
-        in.keyUp("Mouse" + std::to_string(b));
+      // Asked before the press reaches the ad, which may close on it.
+      if (down) mouseTaken_[b] = adCovers(world_, {at.x, size_.y - at.y}, size_);
+      if (!mouseTaken_[b]) {
+        if (down)
+          in.keyDown("Mouse" + std::to_string(b));
+        else
+          in.keyUp("Mouse" + std::to_string(b));
+      } else if (!down) {
+        mouseTaken_[b] = false;
+      }
       // A finger is its own pointer already; its mouse copy only drives "Mouse0".
       if (b != 0 || e.button.which == SDL_TOUCH_MOUSEID) break;
       if (down)
