@@ -64,7 +64,8 @@ struct ColliderRec {
   Proxy proxy;
   BodyRec* body = nullptr;  // the rigid body it moves with
   bool dirty = false;
-  // As built: compared every step so that run-time edits take effect.
+  // As built: a move compares the scale and layer with these, and colliders whose fields are
+  // not announced (meshes) compare all of them every step.
   bool valid = false;
   bool trigger = false;
   bool shapeOk = false;
@@ -190,7 +191,7 @@ struct PhysicsWorld::Impl {
   void report(const Component& c, const std::string& what, std::string& last);
 
   void sync();          // structure, moves and teleports: what a query needs
-  void checkChanges();  // run-time edits of fields
+  void checkChanges();  // edits nobody announced: mesh lists and rigid body settings
   void processMoved();
   void processDirty();
   void rebuildCollider(ColliderRec& r);
