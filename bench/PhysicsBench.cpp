@@ -18,7 +18,7 @@ namespace {
 
 void registerKinds() {
   engine::registerPhysicsKinds();
-  if (engine::Registry::instance().find("VehicleController") == nullptr) kit::registerKitKinds();
+  kit::registerKitKinds();
 }
 
 void step(engine::World& world) { world.frame(world.time().fixedDeltaTime); }

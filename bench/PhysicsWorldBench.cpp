@@ -108,7 +108,7 @@ Vec3 moverAt(int i, long long tick) {
 
 void registerKinds() {
   engine::registerPhysicsKinds();
-  if (engine::Registry::instance().find("VehicleController") == nullptr) kit::registerKitKinds();
+  kit::registerKitKinds();
 }
 
 struct EngineScene {

@@ -7,8 +7,6 @@ namespace engine {
 
 void registerRenderKinds() {
   Registry& r = Registry::instance();
-  // Registering again would replace kind records that live components still point at.
-  if (r.kindOf<Camera>() != nullptr) return;
   r.add<Camera>("Camera");
   r.add<MeshRenderer>("MeshRenderer");
   r.add<Light>("Light");

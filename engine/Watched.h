@@ -16,7 +16,6 @@ class Watched {
   Watched(Owner* owner, T value) : value_(std::move(value)), owner_(owner) {}
   Watched(const Watched&) = delete;
   Watched& operator=(const Watched& other) { return *this = other.value_; }
-  ~Watched() = default;
 
   Watched& operator=(const T& v) {
     // NaN is never equal to itself, so writing one is always announced.
@@ -27,12 +26,9 @@ class Watched {
   }
   operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor): reads as the value
   const T& get() const { return value_; }
-  const T* operator->() const { return &value_; }
 
+  // C++20 derives the reversed order and != from this one.
   friend bool operator==(const Watched& a, const T& b) { return a.value_ == b; }
-  friend bool operator==(const T& a, const Watched& b) { return a == b.value_; }
-  friend bool operator!=(const Watched& a, const T& b) { return !(a.value_ == b); }
-  friend bool operator!=(const T& a, const Watched& b) { return !(a == b.value_); }
 
  private:
   // The owner writes silently when it announces the change itself.

@@ -338,9 +338,8 @@ void Session::handle(const SDL_Event& e) {
           in.keyDown("Mouse" + std::to_string(b));
         else
           in.keyUp("Mouse" + std::to_string(b));
-      } else if (!down) {
-        mouseTaken_[b] = false;
       }
+      if (!down) mouseTaken_[b] = false;
       // A finger is its own pointer already; its mouse copy only drives "Mouse0".
       if (b != 0 || e.button.which == SDL_TOUCH_MOUSEID) break;
       if (down)

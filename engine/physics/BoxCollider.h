@@ -9,6 +9,7 @@ class BoxCollider : public Collider {
   Watched<Vec3, Collider> size{this, {1, 1, 1}};
 
   bool shape(ShapeDesc& out, std::string& error) const override;
+  bool editsAnnounced() const override { return true; }
   static void describe(Kind<BoxCollider>& k);
 };
 

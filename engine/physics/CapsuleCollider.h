@@ -11,6 +11,7 @@ class CapsuleCollider : public Collider {
   Watched<int, Collider> direction{this, 1};  // 0 = X, 1 = Y, 2 = Z
 
   bool shape(ShapeDesc& out, std::string& error) const override;
+  bool editsAnnounced() const override { return true; }
   static void describe(Kind<CapsuleCollider>& k);
 };
 

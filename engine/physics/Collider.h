@@ -52,6 +52,8 @@ class Collider : public Component {
   void OnEnable() override;
   void OnDisable() override;
   Collider* asCollider() final { return this; }
+  // Whether every shape field is watched; the physics world compares the others each step.
+  virtual bool editsAnnounced() const { return false; }
 
  private:
   friend class PhysicsWorld;

@@ -117,7 +117,6 @@ void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
   // test of those pairs runs here, at the poses the step ended with, on algorithms and
   // manifolds that live as long as the pair does.
   auto file = [&](const ColliderRec& t, const ColliderRec& o) {
-    if (!triggerPairAllowed(t, o) && !(o.trigger && triggerPairAllowed(o, t))) return;
     // Two triggers meet once, filed under the older one.
     const bool ordered = !o.trigger || t.key < o.key;
     const ColliderRec& a = ordered ? t : o;
@@ -128,8 +127,7 @@ void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
   btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     btBroadphasePair& pair = pairs[i];
-    if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) == 0)
-      continue;
+    if (!isTriggerPair(pair)) continue;
     auto* obj0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* obj1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const Proxy* p0 = proxyOf(obj0);
@@ -142,8 +140,7 @@ void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
     btCollisionObject* otherObj = firstIsTrigger ? obj1 : obj0;
     if (other.body) {
       if (other.body->children.empty() || other.body == t.body) continue;
-    } else if (!triggerPairAllowed(t, *other.collider) &&
-               !(other.collider->trigger && triggerPairAllowed(*other.collider, t))) {
+    } else if (!triggerPairAllowed(t, *other.collider)) {
       continue;
     }
     const btCollisionObjectWrapper w0(nullptr, obj0->getCollisionShape(), obj0, obj0->getWorldTransform(), -1, -1);
@@ -263,8 +260,8 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
       }
     }
     if (forA.empty()) continue;
-    ColliderRec* ca = colliders.at(forA[0].thisCollider).get();
-    ColliderRec* cb = colliders.at(forA[0].otherCollider).get();
+    ColliderRec* ca = forA[0].thisCollider->rec_;
+    ColliderRec* cb = forA[0].otherCollider->rec_;
     const Vec3 at = forA[0].point;
     const Vec3 relative = velocityAt(acc.first, at) - velocityAt(acc.second, at);
     ContactEvent e;

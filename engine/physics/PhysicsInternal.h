@@ -39,6 +39,9 @@ enum FilterGroup : int {
   kGroupBodyTrigger = 16,  // a trigger that moves with a rigid body
 };
 constexpr int kTriggerGroups = kGroupTrigger | kGroupBodyTrigger;
+inline bool isTriggerPair(const btBroadphasePair& p) {
+  return ((p.m_pProxy0->m_collisionFilterGroup | p.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0;
+}
 
 // Creation order of the object, then order of first sight: the key everything is sorted by.
 struct OrderKey {
@@ -80,9 +83,6 @@ struct ColliderRec {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and trigger colliders only
   bool inWorld = false;
-  // Which concrete collider it is. The primitives announce their edits; the others are
-  // compared on every step.
-  enum class Form { Other, Box, Sphere, Capsule } form = Form::Other;
   std::size_t slot = 0;  // index in Impl::colliderList
 };
 

@@ -12,8 +12,6 @@ namespace engine {
 
 void registerPhysicsKinds() {
   Registry& r = Registry::instance();
-  // Registering again would replace kinds that live components still point at.
-  if (r.find("Rigidbody") != nullptr) return;
   r.add<Rigidbody>("Rigidbody");
   r.add<BoxCollider>("BoxCollider");
   r.add<SphereCollider>("SphereCollider");

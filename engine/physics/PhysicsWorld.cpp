@@ -48,7 +48,7 @@ bool isIdentity(const btTransform& t) {
 
 // The step's narrow phase, without trigger pairs: those are tested once, after the step.
 void stepNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-  if (((pair.m_pProxy0->m_collisionFilterGroup | pair.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0) return;
+  if (isTriggerPair(pair)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -179,8 +179,8 @@ void PhysicsWorld::objectDestroyed(SceneObject& obj) {
   // Live components left through OnDisable already; this catches anything that did not.
   std::vector<ContactEvent> exits;
   for (const auto& c : obj.components()) {
-    if (auto* col = dynamic_cast<Collider*>(c.get())) m.dropCollider(*col, exits);
-    if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) bodyLeaving(*rb);
+    if (Collider* col = c->asCollider()) m.dropCollider(*col, exits);
+    if (Rigidbody* rb = c->asRigidbody()) bodyLeaving(*rb);
   }
   m.reportExits(exits);
 }
@@ -235,15 +235,9 @@ ColliderRec& PhysicsWorld::Impl::colliderRec(Collider& c) {
     slot->alive = c.aliveToken();
     slot->key = {c.gameObject().id(), nextSeq++};
     slot->proxy.collider = slot.get();
-    if (dynamic_cast<const BoxCollider*>(&c))
-      slot->form = ColliderRec::Form::Box;
-    else if (dynamic_cast<const SphereCollider*>(&c))
-      slot->form = ColliderRec::Form::Sphere;
-    else if (dynamic_cast<const CapsuleCollider*>(&c))
-      slot->form = ColliderRec::Form::Capsule;
     slot->slot = colliderList.size();
     colliderList.push_back(slot.get());
-    if (slot->form == ColliderRec::Form::Other) polledColliders.push_back(slot.get());
+    if (!c.editsAnnounced()) polledColliders.push_back(slot.get());
   }
   return *slot;
 }
@@ -281,7 +275,7 @@ void PhysicsWorld::Impl::markSubtree(SceneObject& obj, const Rigidbody* owner) {
   if (owner == nullptr || &obj != &owner->gameObject())
     if (liveBodyOn(obj) != nullptr) return;  // the next body down keeps its own colliders
   forEachCollider(obj, [&](Collider& c) {
-    if (auto it = colliders.find(&c); it != colliders.end()) markCollider(*it->second);
+    if (c.rec_ != nullptr) markCollider(*c.rec_);
   });
   for (Transform* ch : obj.transform().children()) markSubtree(ch->gameObject(), nullptr);
 }
@@ -310,12 +304,10 @@ void PhysicsWorld::Impl::sync() {
 }
 
 bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
-  const Collider& c = *r.c;
-  if (c.isTrigger != r.trigger || c.gameObject().layer != r.authoredLayer || absScale(c.transform()) != r.scale)
-    return false;
+  // The trigger flag, layer and scale announce themselves; only the shape is compared.
   ShapeDesc d;
   std::string err;
-  const bool ok = c.shape(d, err);
+  const bool ok = r.c->shape(d, err);
   return ok == r.shapeOk && (ok ? d == r.desc : err == r.shapeError);
 }
 
@@ -578,9 +570,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   std::function<void(SceneObject&, bool)> collect = [&](SceneObject& o, bool root) {
     if (!root && liveBodyOn(o) != nullptr) return;
     forEachCollider(o, [&](Collider& c) {
-      auto it = colliders.find(&c);
-      if (it == colliders.end()) return;
-      ColliderRec& r = *it->second;
+      if (c.rec_ == nullptr) return;
+      ColliderRec& r = *c.rec_;
       if (!r.valid || r.trigger || r.body != &b || !r.shape) return;
       compound->addChildShape(inv * poseOf(c.transform()) * r.local, r.shape.get());
       children.push_back(&r);
@@ -813,7 +804,7 @@ void PhysicsWorld::Impl::forgetCollider(ColliderRec& r) {
   colliderList[r.slot] = last;
   last->slot = r.slot;
   colliderList.pop_back();
-  if (r.form == ColliderRec::Form::Other) std::erase(polledColliders, &r);
+  if (!r.c->editsAnnounced()) std::erase(polledColliders, &r);
 }
 
 void PhysicsWorld::Impl::refreshTriggers() {

@@ -9,6 +9,7 @@ class SphereCollider : public Collider {
   Watched<float, Collider> radius{this, 0.5f};
 
   bool shape(ShapeDesc& out, std::string& error) const override;
+  bool editsAnnounced() const override { return true; }
   static void describe(Kind<SphereCollider>& k);
 };
 

@@ -1,35 +1,15 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
-#include "app/Setup.h"
 #include "engine/Audio.h"
-#include "engine/Log.h"
 #include "engine/SettingsStore.h"
-#include "engine/World.h"
+#include "tests/RealScenesFixture.h"
 
 // The real menu scenes with a fresh in-memory store, pressed as a player would.
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public RealScenesFixture {
  protected:
-  void SetUp() override {
-    engine::Log::setQuiet(true);
-    app::Options opts;
-    opts.scenario = "test";  // keeps the store in memory
-    ASSERT_TRUE(app::setUp(world, opts));
-    logFrom = engine::Log::written();
-  }
-  void TearDown() override {
-    if (HasFailure())
-      for (const auto& l : engine::Log::since(logFrom)) std::fprintf(stderr, "  log: %s\n", l.text.c_str());
-    engine::Log::setQuiet(false);
-  }
-  void load(const std::string& scene) {
-    ASSERT_TRUE(world.LoadScene(scene));
-    world.frame(kDt);
-    ASSERT_EQ(world.sceneName(), scene) << world.lastSceneError();
-  }
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) world.frame(kDt);
   }
@@ -51,18 +31,10 @@ class MenuFixture : public ::testing::Test {
     const auto& s = world.audio().started;
     return static_cast<std::size_t>(std::count(s.begin(), s.end(), clip));
   }
-  bool logged(const std::string& text) const {
-    for (const auto& l : engine::Log::since(logFrom))
-      if (l.text.find(text) != std::string::npos) return true;
-    return false;
-  }
   template <class T>
   T& only() {
     T* t = world.findObjectOfType<T>();
     if (t == nullptr) throw std::runtime_error("no such component in the scene");
     return *t;
   }
-  static constexpr double kDt = 1.0 / 60;
-  engine::World world;
-  std::size_t logFrom = 0;
 };

@@ -22,7 +22,7 @@ class VehicleTest : public PhysicsFixture {
  protected:
   static void SetUpTestSuite() {
     registerTestKinds();
-    if (engine::Registry::instance().find("VehicleController") == nullptr) kit::registerKitKinds();
+    kit::registerKitKinds();
   }
   void SetUp() override {
     PhysicsFixture::SetUp();
