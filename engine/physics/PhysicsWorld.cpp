@@ -5,11 +5,8 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/ShapeChecks.h"
-#include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
