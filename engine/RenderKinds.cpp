@@ -1,5 +1,6 @@
 #include "engine/RenderKinds.h"
 
+#include "engine/Guide.h"
 #include "engine/Registry.h"
 #include "engine/Render.h"
 
@@ -12,6 +13,7 @@ void registerRenderKinds() {
   r.add<Light>("Light");
   r.add<LensFlare>("LensFlare");
   r.add<Sky>("Sky");
+  r.add<GuideTarget>("GuideTarget");
 }
 
 }  // namespace engine
