@@ -3,8 +3,11 @@
 #include "engine/Registry.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/FinalPositionScript.h"
+#include "game/missions/HurdleDetectionEnemies.h"
 #include "game/missions/ParkingPositionScript.h"
+#include "game/missions/StartingTime.h"
 #include "game/missions/StuntFinalPosition.h"
+#include "game/missions/TargetTraffic.h"
 #include "game/missions/TrafficStop.h"
 
 namespace game {
@@ -16,6 +19,12 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<FinalPositionScript>("FinalPositionScript");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
+  r.add<carsstop>("carsstop");
+  r.add<TargetTraffic>("TargetTraffic");
+  r.add<EnableTrafficColliders>("EnableTrafficColliders");
+  r.add<HurdleDetectionEnemies>("HurdleDetectionEnemies");
+  r.add<CheckCarFinalDestination>("CheckCarFinalDestination");
+  r.add<StartingTime>("StartingTime");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

@@ -81,7 +81,7 @@ void GameplayScript::Start() {
   pleasewaitImage->SetActive(false);
   isGameStarted = false;
   isGameComplete = false;
-  RacingControls = Find("Racing Controls");
+  racingControls();
   HideGameButtons();
   currentTime = LevelTime;
   if (engine::SceneObject* opponents = Find("Opponent"))
@@ -99,6 +99,14 @@ void GameplayScript::Update() {
     isGameComplete = true;
     ShowGameOver();
   }
+}
+
+engine::ObjectRef& GameplayScript::racingControls() {
+  if (!controlsLookedUp_) {
+    RacingControls = Find("Racing Controls");
+    controlsLookedUp_ = true;
+  }
+  return RacingControls;
 }
 
 void GameplayScript::HideGameButtons() {
@@ -127,7 +135,8 @@ void GameplayScript::ShowGameButtons() {
       withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()",
                                          [](VehicleStandardInput& in) { in.SetTilt(); });
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -160,8 +169,7 @@ void GameplayScript::AdsCalling() {
 }
 
 void GameplayScript::GameCompleteDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   const std::string mode = std::to_string(store().GetInt("SelectedMode"));
@@ -182,8 +190,7 @@ void GameplayScript::GameCompleteDialogMethod() {
 }
 
 void GameplayScript::GameFailDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   GameFailDialog->SetActive(true);

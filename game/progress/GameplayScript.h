@@ -55,6 +55,9 @@ class GameplayScript : public engine::Component {
   void ShowRewardedAd();
   void pausebuttonclicked();
   static std::string ToMinuteSeconds(float time);
+  // "Racing Controls", looked up by name once per level and shared: once hidden, a lookup
+  // by name would no longer find it.
+  engine::ObjectRef& racingControls();
 
   static void describe(engine::Kind<GameplayScript>& k);
 
@@ -65,6 +68,7 @@ class GameplayScript : public engine::Component {
   engine::ObjectRef currentLevelSelected;
   int currentLevel = 1;
   int currentMode = 0;
+  bool controlsLookedUp_ = false;
 };
 
 }  // namespace game
