@@ -14,6 +14,8 @@
 #include "engine/Render.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
 
 namespace engine {
 
@@ -126,6 +128,32 @@ int ilog2(unsigned v) {
 
 NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped) {
   NavGeometry g;
+  // A road's collider is its surface as the bus feels it; a road drawn with a primitive and
+  // no collider counts by its drawn shape.
+  for (const Collider* c : world.findObjectsOfType<Collider>()) {
+    const SceneObject& o = c->gameObject();
+    if (o.layer != kRoadLayer || !c->enabled() || c->isTrigger) continue;
+    const Mat4 m = o.transform().localToWorld();
+    if (const auto* mesh = dynamic_cast<const MeshCollider*>(c)) {
+      const auto& v = mesh->vertices;
+      const auto& t = mesh->triangles;
+      for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        const auto a = static_cast<std::size_t>(t[i]), b = static_cast<std::size_t>(t[i + 1]),
+                   d = static_cast<std::size_t>(t[i + 2]);
+        if (a >= v.size() || b >= v.size() || d >= v.size()) continue;
+        // Recast wants the walkable side wound counter-clockwise from above; take either.
+        const Vec3 p0(m * Vec4(v[a], 1)), p1(m * Vec4(v[b], 1)), p2(m * Vec4(v[d], 1));
+        if (glm::cross(p1 - p0, p2 - p0).y < 0)
+          g.addTriangle(p0, p2, p1);
+        else
+          g.addTriangle(p0, p1, p2);
+      }
+      ++g.sources;
+    } else if (const auto* box = dynamic_cast<const BoxCollider*>(c)) {
+      addBox(g, m, box->center, box->size);
+      ++g.sources;
+    }
+  }
   for (const NavWalkable* w : world.findObjectsOfType<NavWalkable>()) {
     if (!w->enabled()) continue;
     const SceneObject& o = w->gameObject();
@@ -133,7 +161,8 @@ NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped
   }
   for (const MeshRenderer* r : world.findObjectsOfType<MeshRenderer>()) {
     const SceneObject& o = r->gameObject();
-    if (o.layer != kRoadLayer || o.GetComponent<NavWalkable>() != nullptr) continue;
+    if (o.layer != kRoadLayer || o.GetComponent<NavWalkable>() != nullptr || o.GetComponent<Collider>() != nullptr)
+      continue;
     addSurface(g, o, r, nullptr, skipped);
   }
   return g;

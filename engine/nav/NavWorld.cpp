@@ -15,6 +15,7 @@
 #include "engine/Render.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuild.h"
+#include "engine/physics/Collider.h"
 
 namespace engine {
 
@@ -76,7 +77,8 @@ struct NavWorld::Impl {
   }
 
   // Length of the path and the point it ends at (the nearest reachable one); negative when none.
-  float plan(const Vec3& from, const Vec3& to, dtPolyRef& endRef, float end[3]) const {
+  float plan(const Vec3& from, const Vec3& to, dtPolyRef& endRef, float end[3],
+             std::vector<Vec3>* points = nullptr) const {
     dtPolyRef startRef = 0;
     float start[3];
     if (!findNearest(from, startRef, start) || !findNearest(to, endRef, end)) return -1;
@@ -96,6 +98,8 @@ struct NavWorld::Impl {
       return -1;
     float length = 0;
     for (int i = 1; i < nc; ++i) length += dtVdist(&corners[(i - 1) * 3], &corners[i * 3]);
+    if (points != nullptr)
+      for (int i = 0; i < nc; ++i) points->emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
     return length;
   }
 
@@ -398,6 +402,15 @@ float NavWorld::pathLength(const Vec3& from, const Vec3& to) {
   // A path that stops short of an unreachable goal does not join the two points.
   if (length < 0 || dtVdist(end, &to.x) > kSnap[0] * 2) return -1;
   return length;
+}
+
+std::vector<Vec3> NavWorld::findPath(const Vec3& from, const Vec3& to) {
+  std::vector<Vec3> points;
+  if (!ensureBuilt()) return points;
+  dtPolyRef endRef = 0;
+  float end[3];
+  if (impl_->plan(from, to, endRef, end, &points) < 0) points.clear();
+  return points;
 }
 
 void NavWorld::step(float dt) {

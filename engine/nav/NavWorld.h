@@ -1,6 +1,7 @@
 #pragma once
 // The navigation behind a World, on Recast and Detour. The mesh is built from the drivable
-// surfaces (objects on the road layer with a MeshRenderer, and NavWalkable objects) when an
+// surfaces (the colliders of objects on the road layer, or their MeshRenderer where they have
+// no collider, and NavWalkable objects) when an
 // agent first needs it, and again after those surfaces changed (a level's roads switched
 // on). The agents move as one crowd on every physics step, so that a paused game (time
 // scale 0) holds the traffic still.
@@ -56,6 +57,9 @@ class NavWorld : public Subsystem {
   // Length of the shortest path over the mesh; negative when either end is off the mesh or
   // no path joins them.
   float pathLength(const Vec3& from, const Vec3& to);
+  // The corners of the shortest path, from the nearest mesh point to `from` on; empty when
+  // there is none. It may stop short where the goal cannot be reached.
+  std::vector<Vec3> findPath(const Vec3& from, const Vec3& to);
 
   // One crowd update, as a physics step runs it (benchmarks call it directly).
   void step(float dt);

@@ -13,6 +13,7 @@
 #include "engine/nav/NavKinds.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/PhysicsKinds.h"
 #include "tests/engine/SceneContext.h"
 
 namespace {
@@ -51,6 +52,7 @@ class NavTest : public ::testing::Test {
   void SetUp() override {
     engine::registerRenderKinds();
     engine::registerNavKinds();
+    engine::registerPhysicsKinds();
     ctx.world().own(NavWorld::attach(ctx.world()));
   }
   void load(const std::string& json) { ASSERT_FALSE(ctx.adopt(json).empty()) << ctx.error(); }
@@ -133,6 +135,16 @@ TEST_F(NavTest, RoadsSwitchedOnLaterJoinTheMesh) {
   ctx.object("RoadB").SetActive(true);
   EXPECT_GT(nav().pathLength({0, 0, 5}, {95, 0, 100}), 150);
   EXPECT_TRUE(agent("Car").SetDestination({95, 0, 100}));
+}
+
+TEST_F(NavTest, RoadMeshCollidersAreDrivenEitherWayTheyAreWound) {
+  // A 12 x 100 m strip as two triangles: one wound as seen from above, one the other way.
+  load(R"({"objects": [{"name": "Strip", "layer": 8, "components": [{"kind": "MeshCollider",
+     "vertices": [[-6, 0.08, 0], [6, 0.08, 0], [6, 0.08, 100], [-6, 0.08, 100]],
+     "triangles": [0, 3, 2, 0, 1, 2]}]},
+     {"name": "Kerb", "components": [{"kind": "BoxCollider", "size": [1, 1, 100]}]}]})");
+  EXPECT_NEAR(nav().pathLength({0, 0, 5}, {0, 0, 95}), 90, 0.5f);
+  EXPECT_EQ(nav().stats().sources, 1);  // the kerb is not on the road layer
 }
 
 TEST_F(NavTest, WithoutRoadsAnAgentStandsAndSaysSo) {
