@@ -14,6 +14,7 @@
 #include "game/missions/CheckPointScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/vehicle/VehicleNitro.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ using engine::need;
 
 bool VehicleStandardInput::istilt = false;
 
-void VehicleStandardInput::Awake() { currentMode = store().GetInt("SelectedMode"); }
+void VehicleStandardInput::Awake() { currentMode = stored::mode(store()); }
 
 void VehicleStandardInput::OnEnable() {
   if (!target) target = gameObject().GetComponent<kit::VehicleController>();
