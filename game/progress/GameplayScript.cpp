@@ -173,7 +173,11 @@ void GameplayScript::GameCompleteDialogMethod() {
             std::to_string(unlocked));
   const int reward = played * 100;
   RewardText->text = std::to_string(reward);
-  TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
+  // No bonus is paid for the time left: the dialog only shows it, and only after a time trial,
+  // since the stored value is whatever the last time trial left behind.
+  const bool timed = modeNumber == 2;
+  TimeBonus->gameObject().SetActive(timed);
+  if (timed) TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
   store().SetInt("UserCash", store().GetInt("UserCash") + reward);
   if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
   HideGameButtons();

@@ -7,6 +7,7 @@
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
 #include "engine/UI.h"
+#include "engine/UILayout.h"
 
 #include <limits>
 
@@ -140,6 +141,27 @@ TEST_F(GamePlayFixture, AControlSchemeOutOfRangeShowsTheButtons) {
   EXPECT_TRUE(buttons[1]->activeSelf());
   EXPECT_FALSE(buttons[2]->activeSelf());
   EXPECT_TRUE(logged("\"Controls\" holds 9"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GamePlayFixture, TheTimeLeftIsLabelledAndSitsBesideItsLabel) {
+  world.store().SetInt("SelectedMode", 2);
+  world.store().SetInt("RemainingTime", 42);
+  load();
+  controller().GameCompleteDialogMethod();
+  engine::ui::Rect value{}, label{}, dialog{};
+  for (const auto& e : engine::ui::layout(world, world.screenSize)) {
+    if (e.object->path() == "Canvas/HUD/GameCompleteDialog/TimeBonus") value = e.rect;
+    if (e.object->name == "TimeBonusLabel") label = e.rect;
+    if (e.object->path() == "Canvas/HUD/GameCompleteDialog") dialog = e.rect;
+  }
+  ASSERT_GT(label.w, 0);
+  EXPECT_LE(label.x + label.w, value.x + 1) << "the label stands left of the value";
+  EXPECT_NEAR(label.y, value.y, 1) << "on the same line";
+  EXPECT_GE(label.x, dialog.x) << "inside the dialog";
 }
 
 }  // namespace
