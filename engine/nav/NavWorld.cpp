@@ -378,6 +378,11 @@ bool NavWorld::ensureBuilt() {
   return true;
 }
 
+void NavWorld::invalidate() {
+  impl_->dirty = true;
+  impl_->builtKey = 0;
+}
+
 NavWorld::Stats NavWorld::stats() const {
   Stats s = impl_->stats;
   s.agents = static_cast<int>(impl_->agents.size());

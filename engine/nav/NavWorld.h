@@ -43,6 +43,8 @@ class NavWorld : public Subsystem {
   // Builds the mesh now when the surfaces changed since the last build; false when there is
   // nothing drivable in the scene.
   bool ensureBuilt();
+  // Forgets the mesh, so that the next need builds it again from the surfaces.
+  void invalidate();
   struct Stats {
     int sources = 0;  // surfaces that went into the mesh
     int tiles = 0;
