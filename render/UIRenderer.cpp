@@ -88,7 +88,7 @@ UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(kGlslVersionLine);
 }
 
 UIRenderer::~UIRenderer() {
