@@ -69,6 +69,11 @@ void VehicleStandardInput::FixedUpdate() {
     throttle = forward;
     brake = reverse;
   }
+  // Past the finish the bus is brought to a stop on all its wheels, not left to coast.
+  if (CheckPointScript::isOver) {
+    throttle = 0;
+    brake = 1;
+  }
   bus->steerInput = steer;
   bus->throttleInput = throttle;
   bus->brakeInput = brake;
