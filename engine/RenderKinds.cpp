@@ -3,6 +3,8 @@
 #include "engine/Guide.h"
 #include "engine/Registry.h"
 #include "engine/Render.h"
+#include "engine/RoadNetwork.h"
+#include "engine/StaticMesh.h"
 
 namespace engine {
 
@@ -14,6 +16,8 @@ void registerRenderKinds() {
   r.add<LensFlare>("LensFlare");
   r.add<Sky>("Sky");
   r.add<GuideTarget>("GuideTarget");
+  r.add<StaticMesh>("StaticMesh");
+  r.add<RoadNetwork>("RoadNetwork");
 }
 
 }  // namespace engine
