@@ -780,6 +780,164 @@ struct Town {
     keepOut.push_back(b);
   }
 
+  // ---- checkpoint routes
+  int edgeBetween(int a, int b) const {
+    for (int e : nodes[a].edges)
+      if ((edges[e].a == a && edges[e].b == b) || (edges[e].a == b && edges[e].b == a)) return e;
+    return -1;
+  }
+
+  static Json meshBox(const std::string& name, V3 at, V3 scale, const std::string& mesh, const std::string& color) {
+    return {
+        {"name", name},
+        {"position", Json::array({round2(at.x), round2(at.y), round2(at.z)})},
+        {"scale", Json::array({round2(scale.x), round2(scale.y), round2(scale.z)})},
+        {"components",
+         Json::array({{{"kind", "MeshRenderer"}, {"mesh", mesh}, {"materials", Json::array({{{"color", color}}})}}})}};
+  }
+  static Json pose(Json o, V2 p, double yaw) {
+    o["position"] = Json::array({round2(p.x), 0, round2(p.z)});
+    o["rotation"] = Json::array({0, round2(yaw), 0});
+    return o;
+  }
+  static Json trigger(V3 size, V3 center) {
+    return {{"kind", "BoxCollider"},
+            {"isTrigger", true},
+            {"size", Json::array({size.x, size.y, size.z})},
+            {"center", Json::array({center.x, center.y, center.z})}};
+  }
+
+  Json gate(int n, V2 p, double yaw) const {
+    Json g = pose(object("Gate" + std::to_string(n)), p, yaw);
+    if (n > 1) g["active"] = false;
+    g["components"] = Json::array({{{"kind", "GuideTarget"}, {"label", "Checkpoint"}}});
+    Json trig = object("Trigger");
+    trig["tag"] = "checkpoint";
+    trig["position"] = Json::array({0, 3, 0});
+    trig["components"] = Json::array({trigger({14, 6, 3}, {0, 0, 0})});
+    g["children"] = Json::array({trig, meshBox("LeftPost", {-7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("RightPost", {7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("Banner", {0, 6.4, 0}, {14.6, 1, 0.3}, "box", "#ff8c1a")});
+    return g;
+  }
+
+  Json finalPosition(V2 p, double yaw) const {
+    Json f = pose(object("FinalPosition"), p, yaw);
+    f["tag"] = "stuntfinalposition";
+    f["components"] =
+        Json::array({trigger({12, 6, 10}, {0, 3, 0}), {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Finish"}}});
+    Json pad = meshBox("Pad", {0, 0.12, 0}, {12, 0.02, 10}, "box", "#3cb44b");
+    pad["components"][0]["materials"][0] = {{"color", "#3cb44b99"}, {"transparent", true}};
+    Json finish = object("Finish");
+    finish["tag"] = "Finish";
+    finish["components"] =
+        Json::array({{{"kind", "Animation"}, {"clips", Json::array({"FinishWave"})}, {"clip", "FinishWave"}}});
+    finish["children"] = Json::array({meshBox("ArchL", {-7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchR", {7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchTop", {0, 8.3, 0}, {15, 1.2, 0.6}, "box", "#e6194b"),
+                                      meshBox("Flag", {0, 9.6, 0}, {4, 1.4, 0.1}, "box", "#ffffff")});
+    f["children"] = Json::array({pad, finish});
+    return f;
+  }
+
+  // A closed branch: a striped barrier across the road with a no-entry sign; driving
+  // through it loses the level.
+  Json wrongWay(int n, V2 p, double yaw) const {
+    Json w = pose(object("WrongWay" + std::to_string(n)), p, yaw);
+    w["tag"] = "stuntfail";
+    w["components"] = Json::array({trigger({14, 6, 3}, {0, 3, 1.5})});
+    Json kids = Json::array();
+    for (int i = 0; i < 6; ++i)
+      kids.push_back(meshBox("Stripe" + std::to_string(i), {-5.5 + 2.2 * i, 1.0, 0}, {2.2, 0.5, 0.15}, "box",
+                             i % 2 ? "#ffffff" : "#d62828"));
+    for (int k : {-1, 1})
+      kids.push_back(meshBox(k < 0 ? "PostL" : "PostR", {k * 6.8, 0.6, 0}, {0.2, 0.6, 0.2}, "cylinder", "#333333"));
+    kids.push_back(meshBox("SignPole", {0, 1.6, -0.1}, {0.12, 0.6, 0.12}, "cylinder", "#333333"));
+    Json sign = meshBox("Sign", {0, 2.9, -0.2}, {1.4, 0.04, 1.4}, "cylinder", "#d62828");
+    sign["rotation"] = Json::array({90, 0, 0});
+    kids.push_back(sign);
+    kids.push_back(meshBox("SignBar", {0, 2.9, -0.25}, {0.9, 0.22, 0.05}, "box", "#ffffff"));
+    w["children"] = kids;
+    return w;
+  }
+
+  Json routeObjectives(const Json& r) const {
+    std::vector<int> path;
+    for (const Json& n : r.at("path")) {
+      auto it = byName.find(n.get<std::string>());
+      if (it == byName.end()) throw std::runtime_error("routes: no node named " + n.get<std::string>());
+      path.push_back(it->second);
+    }
+    std::vector<int> used;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+      const int e = edgeBetween(path[i], path[i + 1]);
+      if (e < 0)
+        throw std::runtime_error("routes: no road from " + nodes[path[i]].name + " to " + nodes[path[i + 1]].name);
+      used.push_back(e);
+    }
+    auto along = [&](std::size_t leg, double s) {  // s metres from path[leg] toward path[leg + 1]
+      const V2 a = nodes[path[leg]].p, b = nodes[path[leg + 1]].p;
+      return a + unit(b - a) * s;
+    };
+    auto heading = [&](std::size_t leg) { return unit(nodes[path[leg + 1]].p - nodes[path[leg]].p); };
+    const double startAt = r.at("startAt"), finishAt = r.at("finishAt");
+    const std::size_t last = path.size() - 2;
+    struct G {
+      V2 p;
+      double yaw;
+      double distance;  // along the route
+    };
+    std::vector<G> gates;
+    double travelled = -startAt;
+    for (std::size_t leg = 0; leg <= last; ++leg) {
+      const double L = len(nodes[path[leg + 1]].p - nodes[path[leg]].p);
+      const double from = leg == 0 ? startAt : 0, to = leg == last ? finishAt : L;
+      const double yaw = yawOf(heading(leg));
+      // Just past every junction the route goes through, then along the street.
+      if (leg > 0)
+        gates.push_back({along(leg, nodes[path[leg]].trim + 14), yaw, travelled + nodes[path[leg]].trim + 14});
+      const double span = to - from;
+      const int inner = static_cast<int>(std::floor(span / 110));
+      for (int k = 1; k <= inner; ++k) {
+        const double s = from + span * k / (inner + 1);
+        gates.push_back({along(leg, s), yaw, travelled + s});
+      }
+      travelled += L;
+    }
+    const double total = travelled - (len(nodes[path[last + 1]].p - nodes[path[last]].p) - finishAt);
+    std::vector<G> kept;
+    for (const G& g : gates) {
+      if (g.distance < 30 || g.distance > total - 30) continue;
+      if (!kept.empty() && g.distance - kept.back().distance < 40) continue;
+      kept.push_back(g);
+    }
+    Json gateList = Json::array();
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      gateList.push_back(gate(static_cast<int>(i) + 1, kept[i].p, kept[i].yaw));
+    Json gatesObj = object("Gates");
+    gatesObj["tag"] = "CheckpointRoute";
+    gatesObj["children"] = gateList;
+
+    Json kids = Json::array({gatesObj, finalPosition(along(last, finishAt), yawOf(heading(last)))});
+    // Wrong turns: where the route turns at a junction, the branches it does not take are
+    // closed a little way in.
+    int wrong = 0;
+    for (std::size_t k = 1; k + 1 < path.size(); ++k) {
+      const Node& n = nodes[path[k]];
+      if (n.edges.size() < 3) continue;
+      const V2 in = heading(k - 1), out = heading(k);
+      if (dot(in, out) > 0.9) continue;  // straight on
+      for (int e : n.edges) {
+        if (std::find(used.begin(), used.end(), e) != used.end()) continue;
+        const V2 d = awayFrom(n, e);
+        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + 16), yawOf(d)));
+      }
+    }
+    Json o = object("Objectives");
+    o["children"] = kids;
+    return o;
+  }
+
   // ---- ground, river, hills
   double hillRadius(V2 p) const {
     return std::pow(std::pow(std::abs(p.x), hillPower) + std::pow(std::abs(p.z), hillPower), 1 / hillPower);
@@ -1153,6 +1311,19 @@ int main(int argc, char** argv) {
     t.read(desc);
     files.emplace_back(outDir + "/Town.json", text(t.town()));
     files.emplace_back(outDir + "/City.json", text(t.city()));
+    // Route levels keep everything but their objectives (a clock, say) as authored.
+    for (const Json& r : desc.at("routes")) {
+      const std::string path = outDir + "/" + r.at("file").get<std::string>();
+      Json level = Json::parse(readFile(path));
+      bool replaced = false;
+      for (Json& c : level.at("children"))
+        if (c.value("name", "") == "Objectives") {
+          c = t.routeObjectives(r);
+          replaced = true;
+        }
+      if (!replaced) throw std::runtime_error(path + ": no Objectives child to replace");
+      files.emplace_back(path, text(level));
+    }
   } catch (const std::exception& e) {
     std::cerr << "gentown: " << descPath << ": " << e.what() << "\n";
     return 2;

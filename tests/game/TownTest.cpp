@@ -76,6 +76,31 @@ TEST_F(TownTest, RoadSurfacesAreMeshesOnTheRoadLayer) {
   EXPECT_FALSE(onRoad({-60 + 10, -240}));
 }
 
+// The checkpoint routes: each gate's centre and the final position, in every route level.
+TEST_F(TownTest, EveryGateOfEveryRouteLiesOnARoad) {
+  for (int group : {1, 2, 6, 8}) {
+    SceneObject* level = world.findPath("LevelObjectives/Level" + std::to_string(group));
+    ASSERT_NE(level, nullptr) << group;
+    int gates = 0, finals = 0;
+    each(*level, [&](SceneObject& o) {
+      if (o.tag == "checkpoint") {
+        ++gates;
+        SceneObject& gate = o.transform().parent()->gameObject();
+        EXPECT_TRUE(onRoad(flat(gate))) << "group " << group << ": " << gate.name << " at " << flat(gate).x << ", "
+                                        << flat(gate).y;
+        EXPECT_NE(gate.GetComponent<engine::GuideTarget>(), nullptr) << group << " " << gate.name;
+      }
+      if (o.tag == "stuntfinalposition") {
+        ++finals;
+        EXPECT_TRUE(onRoad(flat(o))) << "group " << group << ": final position";
+        EXPECT_NE(o.GetComponent<engine::GuideTarget>(), nullptr) << group;
+      }
+    });
+    EXPECT_GE(gates, 4) << group;
+    EXPECT_EQ(finals, 1) << group;
+  }
+}
+
 TEST_F(TownTest, EveryStartPointStandsInALane) {
   SceneObject* starts = world.findPath("StartPoints");
   ASSERT_NE(starts, nullptr);
