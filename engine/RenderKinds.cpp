@@ -5,6 +5,7 @@
 #include "engine/Render.h"
 #include "engine/RoadNetwork.h"
 #include "engine/StaticMesh.h"
+#include "engine/Wayfinding.h"
 
 namespace engine {
 
@@ -18,6 +19,8 @@ void registerRenderKinds() {
   r.add<GuideTarget>("GuideTarget");
   r.add<StaticMesh>("StaticMesh");
   r.add<RoadNetwork>("RoadNetwork");
+  r.add<Minimap>("Minimap");
+  r.add<GuideArrow>("GuideArrow");
 }
 
 }  // namespace engine

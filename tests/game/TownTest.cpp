@@ -7,6 +7,7 @@
 #include "engine/Guide.h"
 #include "engine/Object.h"
 #include "engine/RoadNetwork.h"
+#include "engine/Wayfinding.h"
 #include "engine/physics/MeshCollider.h"
 #include "tests/RealScenesFixture.h"
 
@@ -113,6 +114,31 @@ TEST_F(TownTest, EveryStartPointStandsInALane) {
     EXPECT_TRUE(onRoad(flat(s->gameObject()) + ahead * 6.0f)) << s->gameObject().name;
     EXPECT_TRUE(onRoad(flat(s->gameObject()) - ahead * 6.0f)) << s->gameObject().name;
   }
+}
+
+// What the HUD shows a new player of level 1: the first gate straight up the street, then,
+// once it is passed, the next one round the corner, with the way drawn along the roads.
+TEST_F(TownTest, TheGuideLeadsFromGateToGateAlongTheRoads) {
+  engine::guide::Way way = engine::guide::find(world, "Player");
+  ASSERT_TRUE(way.player);
+  ASSERT_NE(way.target, nullptr);
+  EXPECT_EQ(way.target->gameObject().name, "Gate1");
+  // From the lane at (-57, -265) across to the centre line and up column C to (-60, -158.5).
+  EXPECT_NEAR(way.distance, 3 + 106.5f, 1.0f);
+  EXPECT_EQ(engine::guide::caption(way), "Checkpoint  110 m");
+
+  // Through the first gate: the next is past the right turn at C3, so the way bends there.
+  SceneObject* gate1 = world.findPath("LevelObjectives/Level1/Objectives/Gates/Gate1");
+  ASSERT_NE(gate1, nullptr);
+  world.findPath("Cars/Bus1")->transform().setPosition(gate1->transform().position() + Vec3(3, 0.5f, 0));
+  for (int i = 0; i < 5; ++i) world.frame(kDt);
+  way = engine::guide::find(world, "Player");
+  ASSERT_NE(way.target, nullptr);
+  EXPECT_EQ(way.target->gameObject().name, "Gate2");
+  bool corner = false;
+  for (const Vec2& p : way.route) corner = corner || glm::distance(p, Vec2(-60, -60)) < 1;
+  EXPECT_TRUE(corner) << "the way to gate 2 turns at the junction C3";
+  EXPECT_NEAR(way.distance, 3 + (158.5f - 60) + 21.5f, 1.0f);  // up to C3, then east to (-38.5, -60)
 }
 
 }  // namespace
