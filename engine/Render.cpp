@@ -7,7 +7,7 @@
 namespace engine {
 
 const std::vector<std::string>& MeshName::known() {
-  static const std::vector<std::string> names = {"box", "cylinder", "sphere", "capsule", "plane", "bus"};
+  static const std::vector<std::string> names = {"box", "cylinder", "sphere", "capsule", "plane", "bus", "person"};
   return names;
 }
 
@@ -16,7 +16,7 @@ void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   const std::string name = j.get<std::string>();
   const auto& known = MeshName::known();
   if (std::find(known.begin(), known.end(), name) == known.end())
-    throw FieldError("unknown mesh \"" + name + "\"; the meshes are box, cylinder, sphere, capsule, plane and bus");
+    throw FieldError("unknown mesh \"" + name + "\"; the meshes are box, cylinder, sphere, capsule, plane, bus and person");
   v.value = name;
 }
 

@@ -10,11 +10,13 @@
 //                            Cameras switch by activating and deactivating their objects.
 // MeshRenderer mesh          "box" (1 m cube), "cylinder" (radius 0.5, height 2, along Y),
 //                            "sphere" (radius 0.5), "capsule" (radius 0.5, height 2),
-//                            "plane" (10 x 10 m on XZ, facing +Y) or "bus" (10 m long on Z,
-//                            2.5 m wide, 3.1 m high, standing on y = 0)
+//                            "plane" (10 x 10 m on XZ, facing +Y), "bus" (10 m long on Z,
+//                            2.5 m wide, 3.1 m high, standing on y = 0) or "person" (1.75 m
+//                            tall, facing +Z, standing on y = 0; its legs swing as it moves)
 //              materials     [{"color": [r,g,b,a], "transparent": false}, ...]: material i
 //                            paints part i of the mesh. Primitives have one part; the bus has
-//                            four: 0 body, 1 windows, 2 wheels, 3 lamps. Parts without a
+//                            four: 0 body, 1 windows, 2 wheels, 3 lamps; the person
+//                            four: 0 clothes, 1 skin, 2 left leg, 3 right leg. Parts without a
 //                            material keep the mesh's own colour. Game code may swap the whole
 //                            list at run time (a see-through list while the camera is inside).
 // Light        color, intensity (1): the sun, a directional light shining along the
@@ -43,7 +45,7 @@ struct MeshName {
 
 template <>
 struct Codec<MeshName> {
-  static constexpr const char* expected = "a mesh name: box, cylinder, sphere, capsule, plane or bus";
+  static constexpr const char* expected = "a mesh name: box, cylinder, sphere, capsule, plane, bus or person";
   static void read(MeshName& v, const Json& j, ReadContext& ctx);
   static Json write(const MeshName& v) { return v.value; }
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "render/PersonFigure.h"
+
 namespace frontend {
 
 using engine::Color;
@@ -193,6 +195,7 @@ MeshData buildMesh(const std::string& name) {
     bus(b);
     return out;
   }
+  if (name == "person") return buildPerson();
   b.beginPart({0.8f, 0.8f, 0.8f, 1});
   if (name == "box")
     b.box();
