@@ -42,6 +42,7 @@ void FinalPositionScript::Update() {
 }
 
 void FinalPositionScript::ActivateParking() {
+  stopbay::driverControls(false);
   parkingImage->fillAmount = 0;
   isReadyTostartParking = true;
   stopbay::parkBuses(transform(), Buses);
@@ -49,7 +50,6 @@ void FinalPositionScript::ActivateParking() {
   ParkingCamera->SetActive(true);
   need(transform().find("arrow"), "the bay's child \"arrow\"").gameObject().SetActive(false);
   transform().child(0).gameObject().SetActive(false);
-  stopbay::driverControls(false);
   Invoke("DoorOpenButtonClicked", 1.5f);
   Log::Info("bus parked at the last stop " + gameObject().name);
 }

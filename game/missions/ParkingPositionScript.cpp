@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/progress/GameplayScript.h"
+#include "game/vehicle/VehicleStandardInput.h"
 
 namespace game {
 
@@ -58,6 +59,13 @@ void walkPassenger(const engine::Component& bay) {
 }
 
 void driverControls(bool shown) {
+  // A pedal or steering button held as the controls go would never see its release: the
+  // inputs are let go here, before the buses are frozen (letting go of the pedal frees them).
+  if (!shown)
+    withInstance<VehicleStandardInput>("VehicleStandardInput", "SetRaceInput(0)", [](VehicleStandardInput& in) {
+      in.SetRaceInput(0);
+      in.SetSteerInput(0);
+    });
   withInstance<GameplayScript>("GameplayScript", shown ? "ShowGameButtons()" : "HideGameButtons()",
                                [shown](GameplayScript& g) {
                                  if (!shown)
@@ -100,6 +108,7 @@ void ParkingPositionScript::Update() {
 }
 
 void ParkingPositionScript::ActivateParking() {
+  stopbay::driverControls(false);
   parkingImage->fillAmount = 0;
   isReadyTostartParking = true;
   stopbay::parkBuses(transform(), Buses);
@@ -108,7 +117,6 @@ void ParkingPositionScript::ActivateParking() {
   OpenGateButton->SetActive(true);
   transform().child(0).gameObject().SetActive(false);
   need(transform().find("arrow"), "the bay's child \"arrow\"").gameObject().SetActive(false);
-  stopbay::driverControls(false);
   Log::Info("bus parked at " + gameObject().name);
 }
 
