@@ -43,7 +43,7 @@ class AudioSource : public Component {
   bool playOnAwake = false;
   bool mute = false;
 
-  void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
   void Play();

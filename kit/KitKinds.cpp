@@ -2,8 +2,10 @@
 
 #include "engine/Registry.h"
 #include "kit/DemoCar.h"
+#include "kit/Joystick.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleViewConfig.h"
+#include "kit/Walker.h"
 
 namespace kit {
 
@@ -12,6 +14,9 @@ void registerKitKinds() {
   r.add<VehicleController>("VehicleController");
   r.add<VehicleViewConfig>("VehicleViewConfig");
   r.add<DemoCar>("DemoCar");
+  r.add<Joystick>("Joystick");
+  r.add<ButtonKey>("ButtonKey");
+  r.add<Walker>("Walker");
 }
 
 }  // namespace kit
