@@ -17,6 +17,7 @@ void registerKitKinds() {
   r.add<Joystick>("Joystick");
   r.add<ButtonKey>("ButtonKey");
   r.add<Walker>("Walker");
+  r.add<VehiclePivot>("VehiclePivot");
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
 #include "kit/Joystick.h"
 
 namespace kit {
@@ -79,6 +80,22 @@ void Walker::describe(engine::Kind<Walker>& k) {
       .field("strideRate", &W::strideRate)
       .state("pushing", &W::pushing_)
       .state("frameYaw", &W::frameYaw_);
+}
+
+}  // namespace kit
+
+namespace kit {
+
+void VehiclePivot::Update() {
+  engine::Transform* v = vehicle.get();
+  if (v == nullptr) return;
+  transform().setPosition(v->position() + offset);
+  const auto* body = v->gameObject().GetComponent<engine::Rigidbody>();
+  if (body == nullptr || !body->isKinematic) transform().setEulerAngles({0, v->eulerAngles().y, 0});
+}
+
+void VehiclePivot::describe(engine::Kind<VehiclePivot>& k) {
+  k.field("vehicle", &VehiclePivot::vehicle).field("offset", &VehiclePivot::offset);
 }
 
 }  // namespace kit

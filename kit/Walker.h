@@ -43,3 +43,19 @@ class Walker : public engine::Component {
 };
 
 }  // namespace kit
+
+namespace kit {
+
+// A camera pivot that rides with a bus without being part of it: every frame it takes the
+// bus's place (plus `offset`) and, while the bus is free to move, its heading. A parked
+// (kinematic) bus leaves the heading to whoever turns the pivot, so that a camera on it can
+// circle the bus.
+class VehiclePivot : public engine::Component {
+ public:
+  engine::TransformRef vehicle;
+  engine::Vec3 offset{0, 1.5f, 0};
+  void Update() override;
+  static void describe(engine::Kind<VehiclePivot>& k);
+};
+
+}  // namespace kit
