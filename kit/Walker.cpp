@@ -14,8 +14,10 @@ using engine::Vec3;
 namespace math = engine::math;
 
 engine::CharacterController& Walker::controller() {
-  return engine::need(gameObject().GetComponent<engine::CharacterController>(),
-                      "a CharacterController on the walker " + gameObject().path());
+  if (!controller_)
+    controller_ = &engine::need(gameObject().GetComponent<engine::CharacterController>(),
+                                "a CharacterController on the walker " + gameObject().path());
+  return *controller_;
 }
 
 float Walker::viewYaw() {
@@ -30,8 +32,8 @@ float Walker::viewYaw() {
 
 void Walker::FixedUpdate() {
   engine::CharacterController& cc = controller();
+  if (!joystick) joystick = FindObjectOfType<Joystick>();
   Joystick* stick = joystick.get();
-  if (stick == nullptr) stick = FindObjectOfType<Joystick>();
   const engine::Vec2 push = stick != nullptr ? stick->value() : engine::Vec2(0, 0);
   const float amount = std::min(1.0f, std::sqrt(push.x * push.x + push.y * push.y));
   if (amount < 1e-3f) {
@@ -47,13 +49,12 @@ void Walker::FixedUpdate() {
   const float yaw = transform().eulerAngles().y;
   const float turn = math::deltaAngle(yaw, heading);
   const float most = turnSpeed * time().deltaTime;
-  transform().setEulerAngles({0, yaw + std::clamp(turn, -most, most), 0});
+  if (std::abs(turn) > 1e-3f) transform().setEulerAngles({0, yaw + std::clamp(turn, -most, most), 0});
 }
 
 void Walker::Update() {
   if (limbs.empty()) return;
-  const auto* cc = gameObject().GetComponent<engine::CharacterController>();
-  const Vec3 v = cc ? cc->velocity : Vec3(0, 0, 0);
+  const Vec3 v = controller().velocity;
   const float speed = std::sqrt(v.x * v.x + v.z * v.z);
   const float dt = time().deltaTime;
   float swing = 0;

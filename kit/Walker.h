@@ -37,6 +37,7 @@ class Walker : public engine::Component {
   engine::CharacterController& controller();
   float viewYaw();
 
+  engine::Ref<engine::CharacterController> controller_;
   bool pushing_ = false;
   float frameYaw_ = 0;  // the view's yaw when the push began
   float phase_ = 0;     // walk cycle, radians

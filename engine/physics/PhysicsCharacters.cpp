@@ -112,11 +112,10 @@ void PhysicsWorld::Impl::stepCharacters(float dt) {
     CharacterController& c = *r.cc;
     const Vec3 wanted = c.wantedSpeed();
     r.controller->setWalkDirection(toBt(Vec3(wanted.x, 0, wanted.z) * dt));
+    // The ghost's bounds follow with the next step's own pass over every object.
     r.controller->updateAction(dynamics.get(), dt);
-    dynamics->updateSingleAabb(r.ghost.get());
   }
   inCharacterPass() = false;
-  // Told as a move, so that colliders riding on a walker without a body of its own follow.
   for (auto& rp : characters) {
     CharacterRec& r = *rp;
     if (!*r.alive || !r.ghost) continue;
@@ -124,7 +123,12 @@ void PhysicsWorld::Impl::stepCharacters(float dt) {
     const Vec3 feet = toGl(r.ghost->getWorldTransform().getOrigin()) - c.center;
     c.velocity = dt > 0 ? (feet - r.feet) / dt : Vec3(0, 0, 0);
     c.isGrounded = r.controller->onGround();
+    // Triggers that ride on the walker's body are placed with the bodies' write-back; any
+    // other collider on it hears of the move like any script's.
+    writingBack = true;
     c.transform().setPosition(feet);
+    writingBack = false;
+    if (liveBodyAbove(c.gameObject()) == nullptr) movedObjects.push_back(&c.gameObject());
     r.feet = c.transform().position();
   }
 }
