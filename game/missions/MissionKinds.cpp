@@ -1,11 +1,17 @@
 #include "game/missions/MissionKinds.h"
 
 #include "engine/Registry.h"
+#include "game/missions/ChallanPositionScript.h"
 #include "game/missions/CheckPointScript.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/missions/FinalPositionScript.h"
+#include "game/missions/HotelParkingScript.h"
+#include "game/missions/Hotelfinallparking.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
+#include "game/missions/ParkingboyScript.h"
+#include "game/missions/PlayerSitInCar.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TrafficStop.h"
 
@@ -20,6 +26,12 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<PassengerEndPositionFinalPosition>("PassengerEndPositionFinalPosition");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
+  r.add<ExitCarScript>("ExitCarScript");
+  r.add<PlayerSitInCar>("PlayerSitInCar");
+  r.add<ChallanPositionScript>("ChallanPositionScript");
+  r.add<HotelParkingScript>("HotelParkingScript");
+  r.add<ParkingboyScript>("ParkingboyScript");
+  r.add<Hotelfinallparking>("Hotelfinallparking");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

@@ -93,7 +93,7 @@ void GameplayScript::Start() {
 }
 
 void GameplayScript::Update() {
-  if (!isGameStarted) return;
+  if (!isGameStarted || clockStopped) return;
   if (currentTime > 0 && !PauseMenuScript::isGamePaused) {
     currentTime -= time().deltaTime;
   } else if (!isGameComplete && currentTime <= 0 && !PauseMenuScript::isGamePaused) {
@@ -288,7 +288,9 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .op("GameFailDialogMethod", &G::GameFailDialogMethod)
       .op("reviveButtonPressed", &G::reviveButtonPressed)
       .op("ShowRewardedAd", &G::ShowRewardedAd)
-      .op("pausebuttonclicked", &G::pausebuttonclicked);
+      .op("pausebuttonclicked", &G::pausebuttonclicked)
+      .state("clockStopped", &G::clockStopped)
+      .op("StopClock", &G::StopClock);
 }
 
 }  // namespace game
