@@ -12,7 +12,10 @@
 #include "game/missions/PassengerEndPositionFinalPosition.h"
 #include "game/missions/ParkingboyScript.h"
 #include "game/missions/PlayerSitInCar.h"
+#include "game/missions/HurdleDetectionEnemies.h"
+#include "game/missions/StartingTime.h"
 #include "game/missions/StuntFinalPosition.h"
+#include "game/missions/TargetTraffic.h"
 #include "game/missions/TrafficStop.h"
 
 namespace game {
@@ -32,6 +35,12 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<HotelParkingScript>("HotelParkingScript");
   r.add<ParkingboyScript>("ParkingboyScript");
   r.add<Hotelfinallparking>("Hotelfinallparking");
+  r.add<carsstop>("carsstop");
+  r.add<TargetTraffic>("TargetTraffic");
+  r.add<EnableTrafficColliders>("EnableTrafficColliders");
+  r.add<HurdleDetectionEnemies>("HurdleDetectionEnemies");
+  r.add<CheckCarFinalDestination>("CheckCarFinalDestination");
+  r.add<StartingTime>("StartingTime");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

@@ -82,7 +82,7 @@ void GameplayScript::Start() {
   pleasewaitImage->SetActive(false);
   isGameStarted = false;
   isGameComplete = false;
-  RacingControls = Find("Racing Controls");
+  racingControls();
   HideGameButtons();
   currentTime = LevelTime;
   if (engine::SceneObject* opponents = Find("Opponent"))
@@ -100,6 +100,14 @@ void GameplayScript::Update() {
     isGameComplete = true;
     ShowGameOver();
   }
+}
+
+engine::ObjectRef& GameplayScript::racingControls() {
+  if (!controlsLookedUp_) {
+    RacingControls = Find("Racing Controls");
+    controlsLookedUp_ = true;
+  }
+  return RacingControls;
 }
 
 void GameplayScript::HideGameButtons() {

@@ -58,6 +58,9 @@ class GameplayScript : public engine::Component {
   // that running out of time meanwhile cannot turn the win into a failure.
   void StopClock() { clockStopped = true; }
   static std::string ToMinuteSeconds(float time);
+  // "Racing Controls", looked up by name once per level and shared: once hidden, a lookup
+  // by name would no longer find it.
+  engine::ObjectRef& racingControls();
 
   static void describe(engine::Kind<GameplayScript>& k);
 
@@ -69,6 +72,7 @@ class GameplayScript : public engine::Component {
   int currentLevel = 1;
   int currentMode = 0;
   bool clockStopped = false;
+  bool controlsLookedUp_ = false;
 };
 
 }  // namespace game
