@@ -2,10 +2,14 @@
 
 #include "engine/Registry.h"
 #include "game/missions/CheckPointScript.h"
+#include "game/missions/CollisionDetection.h"
+#include "game/missions/FanRotationScript.h"
 #include "game/missions/FinalPositionScript.h"
+#include "game/missions/OffRoundAngle.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TrafficStop.h"
+#include "game/missions/VehicleGameControl.h"
 
 namespace game {
 
@@ -16,6 +20,10 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<FinalPositionScript>("FinalPositionScript");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
+  r.add<VehicleGameControl>("VehicleGameControl");
+  r.add<FanRotationScript>("FanRotationScript");
+  r.add<OffRoundAngle>("OffRoundAngle");
+  r.add<CollisionDetection>("CollisionDetection");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);
