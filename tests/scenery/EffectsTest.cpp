@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/Animation.h"
@@ -47,6 +49,24 @@ TEST(LensFlayerHandlerScript, DoubleFlashesBlueThenRedOnceASecond) {
   // Frozen with the game, in whatever state.
   s.ctx.setTimeScale(0);
   s.ctx.seconds(2);
+  EXPECT_FALSE(blue.enabled());
+  EXPECT_TRUE(red.enabled());
+}
+
+TEST(LensFlayerHandlerScript, ThePoliceLightBarPrefabFlashes) {
+  std::ifstream in(std::string(BUSGAME_GAME_SCENES) + "/prefabs/PoliceLights.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  Scene s("[]", 0.001);
+  s.ctx.write("prefabs/PoliceLights.json", text.str());
+  s.ctx.adopt(R"({"objects": [{"name": "Police", "children": [{"prefab": "prefabs/PoliceLights.json"}]}]})");
+  ASSERT_TRUE(s.ctx.error().empty()) << s.ctx.error();
+  s.frames();
+  auto& blue = s.get<engine::LensFlare>("Police/PoliceLights/Blue");
+  auto& red = s.get<engine::LensFlare>("Police/PoliceLights/Red");
+  EXPECT_TRUE(blue.enabled());
+  EXPECT_FALSE(red.enabled());
+  s.ctx.seconds(0.55);
   EXPECT_FALSE(blue.enabled());
   EXPECT_TRUE(red.enabled());
 }
