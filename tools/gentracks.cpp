@@ -47,6 +47,7 @@ constexpr double kOriginX = 3000;
 constexpr double kSeaDeck = 18;
 constexpr double kCanyonDeck = 26;
 constexpr int kRoadLayer = 8;
+constexpr double kSlab = 40;  // longest slab of flat deck
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 Json vec(double x, double y, double z) { return Json::array({round3(x), round3(y), round3(z)}); }
@@ -226,9 +227,14 @@ class Builder {
 
   std::string next(const std::string& base) { return base + std::to_string(++count_[base]); }
 
-  // Closes the flat deck laid since the last break.
+  // Closes the flat deck laid since the last break. Slabs stay short: the physics layer's
+  // ray tests, which hold the wheels up, lose precision on very long thin boxes.
   void flushDeck() {
-    if (z_ - flatFrom_ > 0.01) deck(flatFrom_, z_, y_);
+    const double len = z_ - flatFrom_;
+    if (len > 0.01) {
+      const int pieces = static_cast<int>(std::ceil(len / kSlab));
+      for (int i = 0; i < pieces; ++i) deck(flatFrom_ + len * i / pieces, flatFrom_ + len * (i + 1) / pieces, y_);
+    }
     flatFrom_ = z_;
   }
 
