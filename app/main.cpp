@@ -34,7 +34,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::Log::setEcho(opts.verbose);
+#ifdef __EMSCRIPTEN__
+  // The browser keeps calling frames after main returns: the world lives as long as the page.
+  engine::World& world = *new engine::World;
+#else
   engine::World world;
+#endif
   if (!app::setUp(world, opts)) return 1;
 
   if (!opts.scenario.empty()) {
