@@ -48,6 +48,9 @@ constexpr double kSeaDeck = 18;
 constexpr double kCanyonDeck = 26;
 constexpr int kRoadLayer = 8;
 constexpr double kSlab = 40;  // longest slab of flat deck
+// The sea's surface stands above the open ground under the whole world, so that a bus
+// resting on that ground is in the water.
+constexpr double kSeaLevel = 2.5;
 
 double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 Json vec(double x, double y, double z) { return Json::array({round3(x), round3(y), round3(z)}); }
@@ -419,7 +422,7 @@ class Builder {
   }
 
   void windmill(double x) {
-    const double ground = t_.terrain == "sea" ? 0.5 : 2;
+    const double ground = t_.terrain == "sea" ? kSeaLevel : 2;
     const std::string name = next("Windmill");
     children_.push_back(part(name + "Isle", vec(x, ground, z_), vec(14, 1.2, 14), "#c2b280", "cylinder"));
     children_.push_back(part(name + "Tower", vec(x, ground + 9, z_), vec(1.6, 9, 1.6), "#ecf0f1", "cylinder"));
@@ -476,11 +479,16 @@ class Builder {
     Json t = object(t_.terrain == "sea" ? "Sea" : "Canyon", vec(0, 0, 0));
     Json kids = Json::array();
     if (t_.terrain == "sea") {
-      Json water = part("Water", vec(0, -1, mid), vec(900, 3, len + 600), "#1f6fa8");
+      // The sea is a volume the bus sinks into: the ray-cast wheels would ride on a solid
+      // surface and the body would never touch the water. The sea bed stops the fall.
+      Json water = part("Water", vec(0, 0, mid), vec(900, 5, len + 600), "#1f6fa8");
       water["tag"] = "Water";
-      water["components"].push_back(box(vec(1, 1, 1)));
+      water["components"].push_back(box(vec(1, 1, 1), nullptr, true));
       kids.push_back(water);
-      kids.push_back(part("Foam", vec(0, 0.52, mid), vec(t_.width + 6, 0.02, len), "#5fa8d6", "box", true));
+      Json bed = object("SeaBed", vec(0, -3, mid));
+      bed["components"] = Json::array({box(vec(900, 1, len + 600))});
+      kids.push_back(bed);
+      kids.push_back(part("Foam", vec(0, kSeaLevel + 0.02, mid), vec(t_.width + 6, 0.02, len), "#5fa8d6", "box", true));
     } else {
       Json floor = part("Floor", vec(0, -1, mid), vec(160, 2, len), "#7b5e45");
       floor["components"].push_back(box(vec(1, 1, 1)));

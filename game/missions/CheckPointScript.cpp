@@ -3,13 +3,13 @@
 #include "engine/Animation.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 
 namespace game {
 

@@ -32,6 +32,11 @@ void VehicleGameControl::Start() {
 void VehicleGameControl::OnTriggerEnter(engine::Collider& other) {
   engine::SceneObject& o = other.gameObject();
   if (o.CompareTag("NitroPlane")) Log::Info("On COllision Enter");
+  // The sea of the tracks is a volume the bus sinks into (see the collision below).
+  if (o.CompareTag("Water")) {
+    Log::Info("On COllision Enter   :Water");
+    splash();
+  }
   if (o.CompareTag("CheckPoint") && gameObject().CompareTag("Player")) {
     o.SetActive(false);
     ++checkPointachieved;
