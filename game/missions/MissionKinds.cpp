@@ -7,6 +7,9 @@
 #include "game/missions/FinalPositionScript.h"
 #include "game/missions/HotelParkingScript.h"
 #include "game/missions/Hotelfinallparking.h"
+#include "game/missions/CollisionDetection.h"
+#include "game/missions/FanRotationScript.h"
+#include "game/missions/OffRoundAngle.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
@@ -17,6 +20,7 @@
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TargetTraffic.h"
 #include "game/missions/TrafficStop.h"
+#include "game/missions/VehicleGameControl.h"
 
 namespace game {
 
@@ -41,6 +45,10 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<HurdleDetectionEnemies>("HurdleDetectionEnemies");
   r.add<CheckCarFinalDestination>("CheckCarFinalDestination");
   r.add<StartingTime>("StartingTime");
+  r.add<VehicleGameControl>("VehicleGameControl");
+  r.add<FanRotationScript>("FanRotationScript");
+  r.add<OffRoundAngle>("OffRoundAngle");
+  r.add<CollisionDetection>("CollisionDetection");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

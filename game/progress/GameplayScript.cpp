@@ -75,7 +75,11 @@ void GameplayScript::Awake() {
 
 void GameplayScript::Start() {
   world().time().timeScale = 1;
-  engine::Transform& start = *at(startPoints, currentMode == 3 ? 0 : currentLevel - 1, "startPoints");
+  // Arcade tracks stand on their own terrain away from the town, each with its start point
+  // listed after the ten of modes 1 and 2; a scene without them starts every track at entry 0.
+  const long long arcadeStart =
+      static_cast<long long>(startPoints.size()) >= 10LL + currentLevel ? 9LL + currentLevel : 0;
+  engine::Transform& start = *at(startPoints, currentMode == 3 ? arcadeStart : currentLevel - 1, "startPoints");
   SelectedVehicleCar->transform().setPosition(start.position());
   SelectedVehicleCar->transform().setRotation(start.rotation());
   pleasewaitImage = &need(Find("PleaseWait"), "the object named \"PleaseWait\"");
