@@ -10,6 +10,7 @@
 #include "game/missions/MissionKinds.h"
 #include "game/vehicle/VehicleKinds.h"
 #include "game/cameras/CameraKinds.h"
+#include "game/scenery/SceneryKinds.h"
 #include "game/ads/AdKinds.h"
 #include "game/progress/GameConstant.h"
 #include "kit/KitKinds.h"
@@ -33,6 +34,7 @@ void registerAllKinds() {
   registerMissionKinds(r);
   registerVehicleKinds(r);
   registerCameraKinds(r);
+  registerSceneryKinds(r);
   registerAdKinds(r);
   GameConstant::init();
 }

@@ -6,6 +6,7 @@ repository root after the town moved:
 
     python3 tools/genstop.py
 """
+import copy
 import json
 import math
 
@@ -56,10 +57,10 @@ def guide_path(name, frm, to, origin, h):
              "components": [{"kind": "GuideTarget", "order": 0, "label": "Fine post"}]}]}]}
 
 
-def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=6.0, path_from=None):
+def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=9.0, path_from=None):
     o = {"name": name, "prefab": prefab, "position": pos, "rotation": [0, h, 0],
          "components": [
-             {"kind": "NavMeshAgent", "speed": speed, "acceleration": 3.0},
+             {"kind": "NavMeshAgent", "speed": speed, "acceleration": 4.0},
              {"kind": "BoxCollider", "isTrigger": True, "center": [0, 1.5, -2], "size": [9, 3, 16]},
              {"kind": "TrafficStop", "stopcarButton": "Canvas/HUD/StopCarButton",
               "stopcarbuttonimage": "Canvas/HUD/StopCarButton:Image",
@@ -79,9 +80,10 @@ def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=6.0, pa
 # pavement behind it free for the fine post.
 H = 90.0
 pull = [-168.0, 0.0, -307.5]       # where the speeding car pulls over, at the front of the shoulder
-fine = [-176.0, 0.0, -313.5]       # the fine post, on the pavement behind the shoulder
+fine = [-185.0, 0.0, -313.5]       # the fine post, on the pavement behind the shoulder
 van = [-112.0, 0.0, -296.2]        # a van parked by the kerb on the far side, facing west
 car_start = [-225.0, 0.0, -303.0]  # the speeding car, ahead of the bus in its lane
+exit_spot = [-191.0, 0.1, -311.0]  # where the driver steps out, on the pavement by the shoulder
 
 speeding = stoppable("SpeedingCar", "prefabs/traffic/Sedan.json", car_start, H, "#e63946", fine,
                      destination=f"{L}/PullOver/Spot")
@@ -92,16 +94,58 @@ van_car["components"][0]["enabled"] = False
 van_car["components"].append({"kind": "TargetTraffic", "enabled": False})
 van_car["children"].append(guide_path("Path", [van[0] + 4, 0, van[2] - 3], fine, van, H + 180))
 
+# On foot, as in the hotel level: the driver (with the "challan" collider the fine post meets),
+# the camera pivots of the buses, and the level's ExitCarScript with the fine ending's figures.
+hotel = json.load(open('scenes/prefabs/levels/Level4.json'))
+driver = copy.deepcopy(next(c for c in hotel['children'] if c['name'] == 'Driver'))
+driver['children'] = [c for c in driver['children'] if c['name'] != 'Meet']
+driver['position'] = exit_spot
+pivots = copy.deepcopy(next(c for c in hotel['children'] if c['name'] == 'Pivots'))
+T = 'Objectives/Traffic'
+on_foot = {"name": "OnFoot", "components": [dict({"kind": "ExitCarScript"}, **{
+    **{f"playerPos{i}": f"{T}/ExitSpot" for i in range(1, 5)},
+    "player": "Driver", "joystick": "Canvas/HUD/OnFoot/Joystick",
+    **{f"carKinematic{i}": f"Cars/Bus{i}" for i in range(1, 5)},
+    "playerCom": "Driver/Pivot", "exitCarButton": "Canvas/HUD/OnFoot/ExitCar",
+    "PlayerAnimator": f"{T}/FinePost/Officer", "FakePoliceMan": f"{T}/FinePost/DancingOfficer",
+    "MyJoystick": "Canvas/HUD/OnFoot/Joystick", "GPsound": "GPSound", "Dancesound": f"{T}/FinePost/Music:AudioSource",
+    "DanceDialog": "Canvas/HUD/TrafficFine/DanceDialog", "speedmeter": "Canvas/HUD/Speedometer"})]}
+
+
+def figure(name, shirt, active=True, animator=False):
+    o = {"name": name, "children": [{"name": "Body", "children": [
+        box("Legs", [0, 0.45, 0], [0.38, 0.9, 0.2], "#1d3557"),
+        box("Torso", [0, 1.2, 0], [0.5, 0.6, 0.26], shirt),
+        box("Head", [0, 1.64, 0], [0.24, 0.26, 0.24], "#e0ac69"),
+        box("Cap", [0, 1.8, 0], [0.28, 0.08, 0.3], "#1d3557")]}]}
+    if not active:
+        o["active"] = False
+    if animator:
+        o["components"] = [{"kind": "Animator", "enabled": False}]
+    return o
+
+
 level = {"name": "Level5", "active": False, "children": [{"name": "Objectives", "children": [{"name": "Traffic", "children": [
     speeding, van_car,
     {"name": "PullOver", "tag": "trafficstop", "position": pull, "rotation": [0, H, 0],
      "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [4, 2, 6]}],
      "children": [{"name": "Spot"}]},
-    {"name": "FinePost", "position": fine, "rotation": [0, H + 180, 0], "children": [
-        box("Booth", [0, 1.3, 0], [2.2, 2.6, 2.2], "#264653"),
-        box("Roof", [0, 2.75, 0], [2.8, 0.3, 2.8], "#e9c46a"),
-        box("Sign", [0, 3.4, 0], [2.4, 0.9, 0.15], "#1d3557"),
-        box("Stripe", [0, 3.4, 0.09], [2.2, 0.25, 0.02], "#f1faee")]}]}]}]}
+    {"name": "ExitSpot", "position": exit_spot},
+    {"name": "FinePost", "position": fine, "rotation": [0, 0, 0],
+     "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 1.5], "size": [5, 2.5, 3]},
+                    {"kind": "ChallanPositionScript", "challandialouge": "Canvas/HUD/TrafficFine/FineDialog",
+                     "passengercharacter": f"{L}/FinePost/Clerk", "parkingpath": f"{L}/SpeedingCar/parking pathParent/Path"}],
+     "children": [
+        figure("Officer", "#457b9d"),
+        figure("DancingOfficer", "#e63946", active=False),
+        figure("Clerk", "#f4a261", active=False, animator=True),
+        {"name": "Music", "components": [{"kind": "AudioSource", "clip": "menumusic", "loop": True, "playOnAwake": True,
+                                          "enabled": False}]},
+        box("Booth", [0, 1.3, -1.6], [2.2, 2.6, 2.2], "#264653"),
+        box("Roof", [0, 2.75, -1.6], [2.8, 0.3, 2.8], "#e9c46a"),
+        box("Sign", [0, 3.4, -1.6], [2.4, 0.9, 0.15], "#1d3557"),
+        box("Stripe", [0, 3.4, -1.51], [2.2, 0.25, 0.02], "#f1faee")]}]}]},
+    {"name": "OnFoot", "components": on_foot["components"]}, driver, pivots]}
 json.dump(level, open(P, 'w'), indent=1)
 open(P, 'a').write('\n')
 print("pull-over", pull, "fine post", fine)
