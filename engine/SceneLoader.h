@@ -32,9 +32,11 @@ class SceneLoader {
   struct Ctx;
   Json readFile(const std::string& path) const;
   // Replaces each prefab reference below `obj` by the prefab's objects, in place.
-  void expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth) const;
+  // `depth` counts prefabs inside prefabs, `level` objects inside objects.
+  void expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth, int level) const;
   SceneObject* build(const Json& obj, Transform* parent, Ctx& ctx, const std::string& where);
   std::vector<SceneObject*> buildAll(Json doc, const std::string& file, bool prefab);
+  void buildInto(Json& doc, Ctx& ctx);
 
   World& world_;
 };
