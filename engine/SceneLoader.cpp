@@ -110,7 +110,7 @@ Json SceneLoader::readFile(const std::string& path) const {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return parseJsonText(text.view());
+    return parseJsonText(text.str());
   } catch (const JsonTextError& e) {
     throw SceneError(path + ": not valid JSON " + e.what());
   }

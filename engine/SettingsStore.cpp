@@ -1,5 +1,9 @@
 #include "engine/SettingsStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <sqlite3.h>
 
 #include <climits>
@@ -464,10 +468,17 @@ bool SettingsStore::load(sqlite3* db, std::string& reason) {
 bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reason) {
   int rc;
   {
-    Stmt q(db, "PRAGMA journal_mode=WAL");
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for a write-ahead log; its files live in
+    // memory until they are synced, so a plain rollback journal costs nothing.
+    constexpr const char* kJournal = "delete";
+#else
+    constexpr const char* kJournal = "wal";
+#endif
+    Stmt q(db, (std::string("PRAGMA journal_mode=") + kJournal).c_str());
     if (!QueryRow(db, "journal_mode", q, rc, reason)) return false;
     const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-    if (!mode || std::strcmp(mode, "wal") != 0)
+    if (!mode || std::strcmp(mode, kJournal) != 0)
       Log::Warning("settings: '" + path_ + "' stays in journal mode " + (mode ? mode : "?") +
                    "; commits will be slower");
   }
@@ -624,6 +635,13 @@ bool SettingsStore::Commit() {
     return false;
   }
   clearPending();
+#ifdef __EMSCRIPTEN__
+  // The page copies the file system to the browser's IndexedDB, so that progress survives a
+  // reload or a closed tab.
+  EM_ASM({
+    if (Module.busgameSync) Module.busgameSync();
+  });
+#endif
   return true;
 }
 

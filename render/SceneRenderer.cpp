@@ -128,7 +128,12 @@ const void* bufferOffset(std::size_t bytes) {
 }  // namespace
 
 unsigned buildProgram(const char* vs, const char* fs, const char* what) {
-  auto compile = [what](GLenum type, const char* src) {
+  auto compile = [what](GLenum type, const char* source) {
+    // One source for both builds: its own version line gives way to the build's.
+    std::string text = source;
+    if (text.rfind("#version", 0) == 0) text.erase(0, text.find('\n'));
+    text = std::string(kGlslVersion) + text;
+    const char* src = text.c_str();
     const GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);

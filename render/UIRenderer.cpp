@@ -96,7 +96,7 @@ UIRenderer::UIRenderer() {
     cfg.SizePixels = size;
     fonts_.push_back(io.Fonts->AddFontDefault(&cfg));
   }
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(kGlslVersionLine);
 }
 
 UIRenderer::~UIRenderer() {
