@@ -119,10 +119,11 @@ Json SceneLoader::readFile(const std::string& path) const {
 std::string SceneLoader::insideScenes(const std::string& rel) const {
   const fs::path base = fs::weakly_canonical(fs::path(world_.scenesDir()));
   const fs::path p(rel);
-  if (p.is_absolute()) throw SceneError("prefab path \"" + rel + "\" must be relative to the scenes folder");
+  if (p.is_absolute()) throw SceneError("\"" + excerpt(rel, 200) + "\" must be relative to the scenes folder");
   const fs::path full = fs::weakly_canonical(base / p);
   auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-  if (b != base.end()) throw SceneError("prefab path \"" + rel + "\" leaves the scenes folder");
+  // Links are followed first: a scene or prefab that is a link to a file elsewhere leaves too.
+  if (b != base.end()) throw SceneError("\"" + excerpt(rel, 200) + "\" leaves the scenes folder");
   return full.string();
 }
 
@@ -335,6 +336,11 @@ void SceneLoader::buildInto(Json& doc, Ctx& ctx) {
 
 std::vector<SceneObject*> SceneLoader::loadScene(const std::string& name) {
   const std::string file = world_.scenesDir() + "/" + name + ".json";
+  try {
+    insideScenes(name + ".json");
+  } catch (const SceneError& e) {
+    throw SceneError(std::string("scene ") + e.what());
+  }
   return buildAll(readFile(file), file, false);
 }
 

@@ -19,7 +19,8 @@ struct SceneError : std::runtime_error {
 class SceneLoader {
  public:
   explicit SceneLoader(World& world) : world_(world) {}
-  // Root objects of scenes/<name>.json, built but not yet adopted by the world.
+  // Root objects of scenes/<name>.json, built but not yet adopted by the world. Like a
+  // prefab, the file must lie inside the scenes folder, links followed.
   std::vector<SceneObject*> loadScene(const std::string& name);
   // Builds from an in-memory document; `file` names it in messages.
   std::vector<SceneObject*> loadSceneText(const std::string& text, const std::string& file);

@@ -2,6 +2,8 @@
 // files are edited by hand, so the message must lead the author straight to the mistake.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/SceneLoader.h"
@@ -224,6 +226,58 @@ TEST_F(SceneLoaderTest, DeepNestingAndHugeJunkGetAShortMessageAndNeverTheStack) 
     EXPECT_LT(ctx.error().size(), 600u) << ctx.error().substr(0, 2000);
   }
   EXPECT_EQ(ctx.adopt(nested(40), "Depot.json").size(), 1u) << ctx.error();
+}
+
+TEST_F(SceneLoaderTest, SceneFilesAreKeptInsideTheScenesFolderAsPrefabsAre) {
+  namespace fs = std::filesystem;
+  const fs::path outside = ctx.scenesDir().parent_path() / (ctx.scenesDir().filename().string() + "-outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "X.json") << R"({"objects": [{"name": "Stranger"}]})";
+  fs::create_symlink(outside / "X.json", ctx.scenesDir() / "Linked.json");
+  fs::create_directories(ctx.scenesDir() / "sub");
+  fs::create_symlink(outside, ctx.scenesDir() / "sub" / "far");
+  ctx.write("Inside.json", R"({"objects": [{"name": "Local"}]})");
+  engine::SceneLoader loader(ctx.world());
+  struct Case {
+    std::string name;
+    const char* says;  // "" = loads
+  };
+  const std::string outsideName = "../" + outside.filename().string() + "/X";
+  const Case cases[] = {
+      {"Inside", ""},
+      {"sub/../Inside", ""},
+      {"Linked", "leaves the scenes folder"},  // a link to a file elsewhere
+      {"sub/far/X", "leaves the scenes folder"},
+      {outsideName, "leaves the scenes folder"},  // a catalogue entry "../outside/X"
+      {(outside / "X").string(), "must be relative to the scenes folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.says == 0) {
+      std::vector<engine::SceneObject*> roots;
+      EXPECT_NO_THROW(roots = loader.loadScene(c.name));
+      EXPECT_EQ(roots.size(), 1u);
+      ctx.world().discardDetached(roots);
+      continue;
+    }
+    try {
+      loader.loadScene(c.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  // Through the catalogue, as the game loads scenes: refused, and the scene stays.
+  ASSERT_TRUE(ctx.loadScene("Depot", R"({"objects": [{"name": "Fine"}]})"));
+  std::ofstream(ctx.scenesDir() / "build.json") << R"({"scenes": ["Depot", ")" + outsideName + R"("]})";
+  ASSERT_TRUE(ctx.world().loadCatalogue());
+  ASSERT_TRUE(ctx.world().LoadScene(outsideName));
+  ctx.frames();
+  EXPECT_EQ(ctx.world().sceneName(), "Depot");
+  EXPECT_NE(ctx.world().lastSceneError().find("leaves the scenes folder"), std::string::npos)
+      << ctx.world().lastSceneError();
+  EXPECT_EQ(ctx.world().countNamed("Stranger"), 0u);
+  fs::remove_all(outside);
 }
 
 TEST_F(SceneLoaderTest, ASceneThatFailsToLoadIsNotStarted) {
