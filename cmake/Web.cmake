@@ -99,6 +99,7 @@ function(_busgame_web_page)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@${CMAKE_SOURCE_DIR}/scenes"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@${CMAKE_SOURCE_DIR}/config"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/sounds@${CMAKE_BINARY_DIR}/sounds"
+    "SHELL:--preload-file ${BUSGAME_FONT_FILE}@${BUSGAME_FONT_FILE}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html")
   set_property(TARGET busgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/shell.html)

@@ -130,7 +130,13 @@ struct TriggerPair {
   std::shared_ptr<bool> aAlive;
   Collider* b = nullptr;
   std::shared_ptr<bool> bAlive;
+  // The rigid body each side moves with, when it does (an empty key when not).
+  OrderKey aBody{};
+  OrderKey bBody{};
 };
+
+// A body touching a collider through any of its parts: what the body's own object hears of.
+using BodyContact = std::pair<OrderKey, OrderKey>;  // body, other collider
 
 struct ContactEvent {
   enum Type { Exit, Enter, Stay, CollisionEnter } type = Enter;
@@ -141,6 +147,12 @@ struct ContactEvent {
   std::shared_ptr<bool> bAlive;
   // Collision enter only: what each side is told.
   std::shared_ptr<Collision> forA, forB;
+  // Trigger events: whether the object of the rigid body behind each side hears this one.
+  // A bus with two colliders in one gate is one contact for the bus's own components.
+  OrderKey aBody{};
+  OrderKey bBody{};
+  bool aBodyTold = true;
+  bool bBodyTold = true;
 };
 
 struct PhysicsWorld::Impl {
@@ -210,6 +222,12 @@ struct PhysicsWorld::Impl {
   bool unchanged(const ColliderRec& r) const;
   void refreshTriggers();
   void findTriggerPairs(std::map<PairKey, TriggerPair>& now);
+  // Sets the body flags of trigger events from `first` on: an enter is the body's when none
+  // of its parts touched that collider before (`before`), an exit when none does after
+  // (`after`), a stay once per step.
+  void markBodyContacts(std::vector<ContactEvent>& events, std::size_t first,
+                        const std::map<PairKey, TriggerPair>* before, const std::map<PairKey, TriggerPair>& after);
+  std::vector<BodyContact> bodyContactsBefore, bodyContactsAfter, bodyContactsTold;  // scratch
 
   // ---- vehicles (PhysicsVehicles.cpp) ----
   void syncVehicles(float dt);

@@ -773,6 +773,7 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
   auto it = colliders.find(&c);
   if (it == colliders.end()) return;
   ColliderRec& r = *it->second;
+  const std::size_t firstExit = exits.size();
   for (auto p = triggerPairs.begin(); p != triggerPairs.end();) {
     if (p->second.a == &c || p->second.b == &c) {
       ContactEvent e;
@@ -782,12 +783,15 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
       e.aAlive = p->second.aAlive;
       e.b = p->second.b;
       e.bAlive = p->second.bAlive;
+      e.aBody = p->second.aBody;
+      e.bBody = p->second.bBody;
       exits.push_back(std::move(e));
       p = triggerPairs.erase(p);
     } else {
       ++p;
     }
   }
+  if (exits.size() > firstExit) markBodyContacts(exits, firstExit, nullptr, triggerPairs);
   std::erase_if(touching, [&](const PairKey& p) { return p.first == r.key || p.second == r.key; });
   removeColliderObject(r);
   leaveBody(r);

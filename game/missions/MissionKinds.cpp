@@ -4,6 +4,8 @@
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/FinalPositionScript.h"
 #include "game/missions/ParkingPositionScript.h"
+#include "game/missions/PassengerEndPosition.h"
+#include "game/missions/PassengerEndPositionFinalPosition.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TrafficStop.h"
 
@@ -14,6 +16,8 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<CarPointerScript>("CarPointerScript");
   r.add<ParkingPositionScript>("ParkingPositionScript");
   r.add<FinalPositionScript>("FinalPositionScript");
+  r.add<PassengerEndPosition>("PassengerEndPosition");
+  r.add<PassengerEndPositionFinalPosition>("PassengerEndPositionFinalPosition");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
