@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 
@@ -24,8 +25,22 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Plain decimals only ("0.25", "-4", ".5"): strtod alone would also take "0x1p-2", "1e3",
+// "inf" and "nan", none of which a person tuning the stand-in means.
 bool number(const std::string& text, double& out) {
-  if (text.empty()) return false;
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(out);
@@ -47,7 +62,7 @@ NetworkSettings NetworkSettings::parse(const std::string& text, const std::strin
     const bool isNumber = number(value, v);
     auto bad = [&](const char* rule, const char* kept) {
       std::string line = where;
-      line += ": \"" + entry + "\": ";
+      line += ": \"" + engine::excerpt(entry, 120) + "\": ";
       line += key;
       line += " must be ";
       line += rule;
@@ -99,7 +114,7 @@ NetworkSettings NetworkSettings::parse(const std::string& text, const std::strin
         bad("a whole number", "1");
     } else {
       std::string line = where;
-      line += ": unknown entry \"" + entry;
+      line += ": unknown entry \"" + engine::excerpt(entry, 120);
       line += "\" (known: fill, latency, video, timeout, retry, images, offline, seed); ignored";
       Log::Warning(line);
     }

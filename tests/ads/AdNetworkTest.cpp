@@ -70,6 +70,15 @@ TEST(NetworkSettings, ReadsItsEntriesAndNamesTheMalformedOnes) {
       {"colour=red,fill=0", 0, 1, 8, 1, "unknown entry \"colour=red\""},
       {"fill", 1, 1, 8, 1, "\"fill\": fill must be"},  // a key without a value
       {",,", 1, 1, 8, 1, ""},                          // empty entries are nothing
+      // plain decimals only: no hex floats, exponents or infinities
+      {"fill=.5,latency=-0", 0.5f, 0, 8, 1, ""},
+      {"fill=0x1p-2", 1, 1, 8, 1, "\"fill=0x1p-2\": fill must be"},
+      {"latency=1e-1", 1, 1, 8, 1, "\"latency=1e-1\": latency must be"},
+      {"video=inf", 1, 1, 8, 1, "\"video=inf\": video must be"},
+      {"fill=0.5.5", 1, 1, 8, 1, "\"fill=0.5.5\": fill must be"},
+      {"seed=+7", 1, 1, 8, 1, "\"seed=+7\": seed must be"},
+      // what the warning quotes is escaped
+      {"seed=7\x1b[2J", 1, 1, 8, 1, "\"seed=7\\x1b[2J\": seed must be"},
   };
   engine::Log::setQuiet(true);
   for (const auto& c : cases) {
