@@ -1,5 +1,8 @@
 #include "app/Links.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,7 +144,23 @@ bool launchDetached(const std::vector<std::string>& argv, std::string& error) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// In the browser the address (already past the link policy) opens in a new tab.
+bool openInNewTab(const std::vector<std::string>& argv, std::string& error) {
+  if (argv.size() < 2) {
+    error = "no address";
+    return false;
+  }
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, argv[1].c_str());
+  return true;
+}
+}  // namespace
+
+void installLinkOpener(engine::Platform& platform) { installLinkOpener(platform, openInNewTab); }
+#else
 void installLinkOpener(engine::Platform& platform) { installLinkOpener(platform, launchDetached); }
+#endif
 
 void installLinkOpener(engine::Platform& platform, Launcher launch) {
   platform.opener = [launch = std::move(launch)](const std::string& url) {

@@ -19,6 +19,8 @@ class AudioBackend {
   virtual int play(const std::string& clip, float volume, bool loop) = 0;
   virtual void stop(int voice) = 0;
   virtual void setVolume(int voice, float volume) = 0;
+  // Playback speed, 1 as recorded; 2 plays an octave up in half the time.
+  virtual void setPitch(int /*voice*/, float /*pitch*/) {}
   virtual bool playing(int voice) const = 0;
   // The clips started lately, oldest first, for tests: the order in which sounds were asked
   // for. Only the last few hundred are kept, so that a long session does not grow with it.
@@ -53,6 +55,7 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
   bool mute = false;
+  float pitch = 1;
 
   void Awake() override;
   void OnDisable() override;
@@ -62,6 +65,7 @@ class AudioSource : public Component {
   void PlayOneShot(const std::string& oneShotClip, float volumeScale = 1);
   bool isPlaying() const;
   void setVolume(float v);
+  void setPitch(float p);
   static void describe(Kind<AudioSource>& k);
 
  private:

@@ -3,7 +3,18 @@
 //
 //   Routine Blink() { for (;;) { light.SetActive(!light.activeSelf()); co_await WaitForSeconds{0.5f}; } }
 //   StartCoroutine(Blink());
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library still keeps coroutines under experimental; the compiler
+// finds them there, and the names the engine uses are the standard ones.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <exception>
 #include <utility>
 

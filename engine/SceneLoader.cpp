@@ -96,7 +96,7 @@ Json SceneLoader::readFile(const std::string& path) const {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return Json::parse(text.view());
+    return Json::parse(text.str());
   } catch (const Json::parse_error& e) {
     throw SceneError(path + ": not valid JSON: " + e.what());
   }

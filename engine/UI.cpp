@@ -87,7 +87,9 @@ void RectTransform::describe(Kind<RectTransform>& k) {
 }
 
 void Canvas::describe(Kind<Canvas>& k) {
-  k.field("referenceResolution", &Canvas::referenceResolution).field("sortingOrder", &Canvas::sortingOrder);
+  k.field("referenceResolution", &Canvas::referenceResolution)
+      .field("sortingOrder", &Canvas::sortingOrder)
+      .field("overrideSorting", &Canvas::overrideSorting);
 }
 
 void Image::describe(Kind<Image>& k) {

@@ -4,6 +4,7 @@
 #include "kit/DemoCar.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleViewConfig.h"
+#include "kit/VehicleVisuals.h"
 
 namespace kit {
 
@@ -11,6 +12,7 @@ void registerKitKinds() {
   auto& r = engine::Registry::instance();
   r.add<VehicleController>("VehicleController");
   r.add<VehicleViewConfig>("VehicleViewConfig");
+  r.add<VehicleVisuals>("VehicleVisuals");
   r.add<DemoCar>("DemoCar");
 }
 

@@ -1,6 +1,9 @@
 #include "render/Frontend.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +53,20 @@ float deadzone(float v, float dz) {
   return (v - std::copysign(dz, v)) / (1 - dz);
 }
 
+#ifdef __EMSCRIPTEN__
+// The page hands over the phone's motion sensor (m/s^2, in the screen's own axes, as SDL
+// reports a sensor) and its back gesture.
+float g_motion[3] = {0, 0, 0};
+bool g_haveMotion = false;
+bool webMotion(float out[3]) {
+  if (!g_haveMotion) return false;
+  std::copy(g_motion, g_motion + 3, out);
+  return true;
+}
+#else
+bool webMotion(float*) { return false; }
+#endif
+
 class Session {
  public:
   Session(engine::World& world, const WindowOptions& opts)
@@ -63,6 +80,10 @@ class Session {
   }
 
   int run();
+  // One frame at a time, for hosts that own the loop (the browser).
+  bool begin();
+  bool tick();
+  int finish();
 
  private:
   bool start();
@@ -112,6 +133,9 @@ class Session {
   };
   std::vector<CaptureRequest> captures_;
   int exitCode_ = 0;
+  double freq_ = 1;
+  Uint64 last_ = 0;
+  int frame_ = 0;
 };
 
 bool Session::start() {
@@ -351,6 +375,11 @@ void Session::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID) scroll_ += e.wheel.preciseY;
       break;
+    case SDL_MULTIGESTURE:
+      // Two fingers spreading zoom in as a wheel turned forward does (dDist is a share of
+      // the screen's diagonal: a full spread is about forty notches).
+      if (e.mgesture.numFingers == 2) scroll_ += e.mgesture.dDist * 40.0f;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -441,7 +470,7 @@ void Session::updateAxes(float dt) {
   scroll_ = 0;
 
   float data[3] = {0, 0, 0};
-  if (accel_ && SDL_SensorGetData(accel_, data, 3) == 0) {
+  if (webMotion(data) || (accel_ && SDL_SensorGetData(accel_, data, 3) == 0)) {
     // SDL reports the push in m/s^2; the game expects gravity in g, pointing down out of
     // the screen when the phone lies flat.
     in.acceleration = {-data[0] / kStandardGravity, -data[1] / kStandardGravity, -data[2] / kStandardGravity};
@@ -491,46 +520,61 @@ bool Session::drawAndCapture(int frame) {
 }
 
 int Session::run() {
+  if (!begin()) return 1;
+  while (tick()) {
+  }
+  return finish();
+}
+
+bool Session::begin() {
   if (!start()) {
     if (window_ || renderer_)
       stop();
     else
       SDL_Quit();
-    return 1;
+    return false;
   }
-  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 last = SDL_GetPerformanceCounter();
-  int frame = 0;
-  while (!quit_) {
-    const Uint64 begin = SDL_GetPerformanceCounter();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if (quit_) break;
-    refreshSize();
-    // Captures step at a fixed rate so that the same run gives the same picture.
-    const double dt = capturing_ ? 1.0 / 60.0 : std::clamp(static_cast<double>(begin - last) / freq, 1e-4, 0.25);
-    last = begin;
-    updateAxes(static_cast<float>(dt));
-    world_.screenSize = size_;
-    world_.frame(dt);
-    ++frame;
-    if (world_.quitRequested()) break;
-    layout_ = engine::ui::layout(world_, size_);
-    updateHover();
-    if (!minimized_ || capturing_) {
-      if (drawAndCapture(frame)) break;
-      window_->swap();
-    }
-    if (!capturing_ && opts_.frames > 0 && frame >= opts_.frames) break;
-    if (!capturing_) {
-      // Without a working swap interval (or while minimised) keep to the display's rate.
-      const double period = minimized_ ? 1.0 / 30.0 : 1.0 / window_->refreshRate();
-      const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq;
-      if (spent < period * 0.9) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
-    }
+  freq_ = static_cast<double>(SDL_GetPerformanceFrequency());
+  last_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+bool Session::tick() {
+  const Uint64 begin = SDL_GetPerformanceCounter();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  if (quit_) return false;
+  refreshSize();
+  // Captures step at a fixed rate so that the same run gives the same picture.
+  const double dt = capturing_ ? 1.0 / 60.0 : std::clamp(static_cast<double>(begin - last_) / freq_, 1e-4, 0.25);
+  last_ = begin;
+  updateAxes(static_cast<float>(dt));
+  world_.screenSize = size_;
+  world_.frame(dt);
+  ++frame_;
+  if (world_.quitRequested()) return false;
+  layout_ = engine::ui::layout(world_, size_);
+  updateHover();
+  if (!minimized_ || capturing_) {
+    if (drawAndCapture(frame_)) return false;
+    window_->swap();
   }
-  if (capturing_ && frame < std::max(opts_.frames, 1)) {
-    Log::Error("screenshot not written: the game quit at frame " + std::to_string(frame) + " of " +
+  if (!capturing_ && opts_.frames > 0 && frame_ >= opts_.frames) return false;
+#ifndef __EMSCRIPTEN__
+  // The browser paces its own frames.
+  if (!capturing_) {
+    // Without a working swap interval (or while minimised) keep to the display's rate.
+    const double period = minimized_ ? 1.0 / 30.0 : 1.0 / window_->refreshRate();
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - begin) / freq_;
+    if (spent < period * 0.9) SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
+  }
+#endif
+  return true;
+}
+
+int Session::finish() {
+  if (capturing_ && frame_ < std::max(opts_.frames, 1)) {
+    Log::Error("screenshot not written: the game quit at frame " + std::to_string(frame_) + " of " +
                std::to_string(std::max(opts_.frames, 1)));
     exitCode_ = 1;
   }
@@ -541,9 +585,50 @@ int Session::run() {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+int runWindowed(engine::World& world, const WindowOptions& opts) {
+  // The page owns the loop: the session lives as long as the page, and each of the browser's
+  // animation frames is one game frame.
+  auto* s = new Session(world, opts);
+  if (!s->begin()) return 1;
+  emscripten_set_main_loop_arg(
+      [](void* arg) {
+        auto* session = static_cast<Session*>(arg);
+        if (!session->tick()) {
+          emscripten_cancel_main_loop();
+          session->finish();
+        }
+      },
+      s, 0, 1);
+  return 0;
+}
+#else
 int runWindowed(engine::World& world, const WindowOptions& opts) {
   Session s(world, opts);
   return s.run();
 }
+#endif
 
 }  // namespace frontend
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void busgame_device_motion(float x, float y, float z) {
+  frontend::g_motion[0] = x;
+  frontend::g_motion[1] = y;
+  frontend::g_motion[2] = z;
+  frontend::g_haveMotion = true;
+}
+// The browser's back gesture is the phone's back key.
+EMSCRIPTEN_KEEPALIVE void busgame_back() {
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+  }
+}
+}
+#endif

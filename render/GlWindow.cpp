@@ -12,6 +12,9 @@ namespace {
 const char* const kNoDisplayHint = "; without a display, run under xvfb-run -a -s \"-screen 0 1280x720x24\"";
 
 bool haveDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
@@ -26,10 +29,16 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowSetup& setup, std::string& 
     error = std::string("cannot start SDL video: ") + SDL_GetError() + kNoDisplayHint;
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -55,7 +64,12 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowSetup& setup, std::string& 
   GLint minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 33) {
+#ifdef __EMSCRIPTEN__
+  constexpr int kNeeded = 30;  // WebGL 2
+#else
+  constexpr int kNeeded = 33;
+#endif
+  if (major * 10 + minor < kNeeded) {
     error = "the OpenGL context is version " + std::to_string(major) + "." + std::to_string(minor) +
             ", 3.3 core is needed" + kNoDisplayHint;
     return nullptr;

@@ -50,7 +50,10 @@ void VehicleStandardInput::FixedUpdate() {
     forward = std::clamp(input().GetAxis(throttleAndBrakeAxis), 0.0f, 1.0f);
     reverse = std::clamp(-input().GetAxis(throttleAndBrakeAxis), 0.0f, 1.0f);
   } else {
-    steer = std::clamp(MySteerInput, -1.0f, 1.0f);
+    // A desktop's steering keys and a pad's stick (the steering axis) steer whatever is on
+    // screen; with tilt they tip the imaginary phone instead, so they are not added twice.
+    const float keys = istilt ? 0.0f : input().GetAxis(steerAxis);
+    steer = std::clamp(MySteerInput + keys, -1.0f, 1.0f);
     forward = std::clamp(MyRaceInput, 0.0f, 1.0f);
     reverse = std::clamp(-MyRaceInput, 0.0f, 1.0f);
   }
@@ -69,6 +72,11 @@ void VehicleStandardInput::FixedUpdate() {
   } else {
     throttle = forward;
     brake = reverse;
+  }
+  // Past the finish the bus is brought to a stop on all its wheels, not left to coast.
+  if (CheckPointScript::isOver) {
+    throttle = 0;
+    brake = 1;
   }
   bus->steerInput = steer;
   bus->throttleInput = throttle;
