@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "engine/Log.h"
 #include "engine/Registry.h"
@@ -258,7 +261,10 @@ std::shared_ptr<GeneratedImage> blank(int width, int height) {
   return img;
 }
 
+std::size_t g_picturesMade = 0;
+
 std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
+  ++g_picturesMade;
   auto made = blank(256, 144);
   GeneratedImage& img = *made;
   const float cx = 256 * 0.3f, cy = 144 * 0.5f, radius = 144 * 0.28f;
@@ -275,6 +281,7 @@ std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
 }
 
 std::shared_ptr<const GeneratedImage> adChoicesLogo() {
+  ++g_picturesMade;
   auto made = blank(24, 24);
   GeneratedImage& img = *made;
   for (int y = 0; y < 24; ++y)
@@ -289,7 +296,30 @@ std::shared_ptr<const GeneratedImage> adChoicesLogo() {
     }
   return made;
 }
+// A native ad's pictures are the same for every ad of a product: made once, ahead of the
+// level that shows them, rather than inside the frame in which the ad arrives.
+std::shared_ptr<const GeneratedImage> cachedPicture(int product, int variant) {
+  static std::map<std::pair<int, int>, std::shared_ptr<const GeneratedImage>> made;
+  auto& slot = made[{product, variant}];
+  if (!slot) slot = pictureOf(static_cast<float>(product) / static_cast<float>(kCatalogueSize), variant);
+  return slot;
+}
+
+std::shared_ptr<const GeneratedImage> cachedLogo() {
+  static const std::shared_ptr<const GeneratedImage> logo = adChoicesLogo();
+  return logo;
+}
+
+// Each ad holds its pictures through a handle of its own, so that the network's list of
+// texture names still forgets an ad's names when the ad goes, while the pixels stay made.
+std::shared_ptr<const GeneratedImage> handleOf(std::shared_ptr<const GeneratedImage> picture) {
+  auto holder = std::make_shared<std::shared_ptr<const GeneratedImage>>(std::move(picture));
+  const GeneratedImage* raw = holder->get();
+  return std::shared_ptr<const GeneratedImage>(std::move(holder), raw);
+}
 }  // namespace
+
+std::size_t nativePicturesMade() { return g_picturesMade; }
 
 AdNetwork& AdNetwork::current() {
   engine::World& world = engine::World::current();
@@ -310,6 +340,9 @@ AdNetwork* AdNetwork::find(const engine::World& world) {
 
 void AdNetwork::Awake() {
   rng_ = NetworkSettings::active().seed;
+  for (int product = 0; product < kCatalogueSize; ++product)
+    for (int i = 0; i < NetworkSettings::active().images; ++i) cachedPicture(product, i);
+  cachedLogo();
   world().whileSuspended = [this, alive = aliveToken()](double realDt) {
     if (*alive) tick(static_cast<float>(realDt));
   };
@@ -381,7 +414,7 @@ AdNetwork::Creative AdNetwork::pick(const char* kindWord) {
   c.body = p.body;
   c.callToAction = p.callToAction;
   c.link = std::string("https://example.com/ads/") + p.slug + "?from=" + kindWord;
-  c.hue = static_cast<float>(i) / static_cast<float>(kCatalogueSize);
+  c.product = i;
   return c;
 }
 
@@ -778,10 +811,10 @@ void AdNetwork::loadNative(const std::shared_ptr<NativeAdLoader>& loader) {
     const std::string base = "sdk:native/" + std::to_string(++serials_) + "/";
     for (int i = 0; i < NetworkSettings::active().images; ++i) {
       const std::string name = base + "image" + std::to_string(i);
-      auto img = keepImage(name, pictureOf(c.hue, i));
+      auto img = keepImage(name, handleOf(cachedPicture(c.product, i)));
       ad->images_.push_back({Texture2D{name, img->width, img->height}, img});
     }
-    auto logo = keepImage(base + "adchoices", adChoicesLogo());
+    auto logo = keepImage(base + "adchoices", handleOf(cachedLogo()));
     ad->logo_ = {Texture2D{base + "adchoices", logo->width, logo->height}, logo};
     ++nativeAdsLoaded;
     post([loader, ad] { loader->onNativeAdLoaded.fire(*loader, NativeAdEventArgs{ad}); });
