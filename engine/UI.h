@@ -107,6 +107,9 @@ namespace ui {
 // Step 4 of the frame: routes one pointer event to the controls it reaches, bubbling
 // from the target up its parents as a UI event system does.
 void dispatchPointer(World& world, const PointerEvent& e);
+// The event whose handlers are running (its position and pointer id, not the mouse's), or
+// null outside pointer handlers.
+const PointerEvent* currentEvent();
 }  // namespace ui
 
 }  // namespace engine

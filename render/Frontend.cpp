@@ -378,6 +378,11 @@ void Session::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID) scroll_ += e.wheel.preciseY;
       break;
+    case SDL_MULTIGESTURE:
+      // Two fingers spreading zoom in as a wheel turned forward does (dDist is a share of
+      // the screen's diagonal: a full spread is about forty notches).
+      if (e.mgesture.numFingers == 2) scroll_ += e.mgesture.dDist * 40.0f;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

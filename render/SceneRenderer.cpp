@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "render/Gl.h"
 #include "render/Meshes.h"
+#include "render/StaticMeshRenderer.h"
 
 namespace frontend {
 
@@ -217,6 +218,7 @@ SceneRenderer::SceneRenderer() {
   meshProgram_ = buildProgram(kMeshVs, kMeshFs, "mesh");
   skyProgram_ = buildProgram(kSkyVs, kSkyFs, "sky");
   flareProgram_ = buildProgram(kFlareVs, kFlareFs, "lens flare");
+  statics_ = std::make_unique<StaticMeshRenderer>();
   glGenVertexArrays(1, &emptyVao_);
   for (const auto& name : engine::MeshName::known()) meshes_[name] = std::make_unique<GpuMesh>(buildMesh(name));
 }
@@ -224,6 +226,7 @@ SceneRenderer::SceneRenderer() {
 SceneRenderer::~SceneRenderer() {
   meshes_.clear();
   flares_.clear();
+  statics_.reset();
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteProgram(meshProgram_);
   glDeleteProgram(skyProgram_);
@@ -345,6 +348,17 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
         drawItem(m, model, i, {c.r, c.g, c.b, 1}, emission);
       }
     }
+  }
+
+  // The town's static scenery, lit alike.
+  {
+    const Lighting light{viewProj, camPos, sunDir, sunColor, rgb(sky.top), rgb(sky.bottom),
+                         std::max(sky.ambientIntensity, 0.0f), rgb(sky.fogColor), std::max(sky.fogDensity, 0.0f)};
+    const StaticMeshRenderer::Stats s = statics_->draw(world, light);
+    stats_.meshes += s.drawn;
+    stats_.drawCalls += s.drawn;
+    glFrontFace(frontFace);
+    bound = nullptr;
   }
 
   // Sky, where no opaque mesh was drawn.

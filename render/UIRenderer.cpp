@@ -10,8 +10,11 @@
 
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "engine/Wayfinding.h"
 #include "engine/World.h"
 #include "render/Gl.h"
+#include "render/GuideArrow.h"
+#include "render/Minimap.h"
 #include "sdk/AdNetwork.h"
 
 namespace frontend {
@@ -241,6 +244,15 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
     const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
     drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
   }
+
+  // Way-finding, in the HUD's own drawing order.
+  if (auto* map = obj.GetComponent<engine::Minimap>(); map && map->enabled())
+    drawMinimap(dl, obj.world(), *map, r, h, e.scale);
+  if (auto* arrow = obj.GetComponent<engine::GuideArrow>(); arrow && arrow->enabled())
+    drawGuideArrow(dl, obj.world(), *arrow, r, ImGui::GetIO().DisplaySize.x, h, e.scale,
+                   [&](const std::string& t, const ui::Rect& at, float px, unsigned col) {
+                     drawText(dl, t, at, h, px, col, "center");
+                   });
 }
 
 void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h) {

@@ -10,6 +10,7 @@
 #include "game/progress/TimeTrialScript.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -110,7 +111,7 @@ void CheckPointScript::describe(engine::Kind<CheckPointScript>& k) {
 
 void CarPointerScript::Start() {
   CarsParent = &need(Find("Cars"), "the object named \"Cars\"");
-  const int bus = store().GetInt("SelectedBus", 1);
+  const int bus = stored::bus(store());
   SelectedCar = &CarsParent->transform().child(bus - 1).gameObject();
 }
 

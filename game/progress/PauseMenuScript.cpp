@@ -7,6 +7,7 @@
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameplayScript.h"
 #include "game/vehicle/VehicleStandardInput.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ void PauseMenuScript::showTicks(bool steering, bool buttons, bool tilt) {
 
 void PauseMenuScript::Start() {
   isGamePaused = false;
-  switch (store().GetInt("Controls", 2)) {
+  switch (stored::controls(store())) {
     case 1: showTicks(true, false, false); break;
     case 2: showTicks(false, true, false); break;
     case 3: showTicks(false, false, true); break;
