@@ -304,6 +304,13 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
     world.store().SetInt("SelectedMode", c.mode);
     world.store().SetInt("CurrentLevel" + std::to_string(c.mode), c.level);
     load("GamePlay");
+    ASSERT_EQ(world.findObjectOfType<game::GameplayScript>()
+                  ->levelobjectives->transform()
+                  .child(static_cast<std::size_t>(c.mode == 2 ? c.level + 4 : 0))
+                  .gameObject()
+                  .activeSelf(),
+              c.mode != 3)
+        << name << " is the level on show";
     seconds(0.5);
     check(name + ", the objective dialog");
     world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
@@ -311,6 +318,10 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
     check(name + ", driving with buttons");
     for (const char* scheme : {"SteeringOptionClicked", "TiltOptionClicked", "ButtonsOptionClicked"}) {
       world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/PauseButton"), {0, 0}, {0, 0}});
+      frames(2);
+      // The pause button's interstitial is up at once; the player closes it, as on a phone,
+      // and an open full-screen ad holds the whole app (scene loads included) until then.
+      if (sdk::AdNetwork* net = sdk::AdNetwork::find(world)) net->closeFullScreen();
       frames(2);
       check(name + ", paused");
       const std::string option = std::string(scheme) == "SteeringOptionClicked" ? "SteeringOption"
