@@ -13,6 +13,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"
+#include "engine/Wayfinding.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
 #include "render/TextMetrics.h"
@@ -109,6 +110,13 @@ std::vector<Item> visibleItems(const engine::World& world, Vec2 screen) {
       it.box = placed.box;
       it.overflows = placed.overflows;
     }
+    // The way-finding pieces draw themselves in their rectangles: the minimap is a panel,
+    // the guide arrow's rectangle holds its caption.
+    if (const auto* m = e.object->GetComponent<engine::Minimap>(); m && m->enabled()) {
+      it.image = true;
+      it.alpha = 0.9f;
+    }
+    if (const auto* g = e.object->GetComponent<engine::GuideArrow>(); g && g->enabled()) it.text = true;
     const auto* b = e.object->GetComponent<engine::Button>();
     const auto* t = e.object->GetComponent<engine::EventTrigger>();
     it.control = ((b && b->enabled()) || (t && t->enabled())) && (it.image || it.text);
@@ -183,6 +191,10 @@ std::vector<std::string> problems(const engine::World& world, Vec2 screen) {
         what = "overlaps";
       else if (a.text && b.image)
         what = "is drawn over by";
+      else if (a.control && panel(b))
+        what = "is drawn over by";
+      else if (panel(a) && b.control && a.rect.w < screen.x * 0.6f && !containsRect(a.rect, b.box))
+        what = "straddles the edge of";
       else if (a.image && b.text && a.rect.w < screen.x * 0.6f && !containsRect(a.rect, b.box))
         what = "straddles the edge of";
       if (!what.empty())
