@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/FinalPositionScript.h"
+#include "game/missions/Knockable.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TrafficStop.h"
@@ -16,6 +17,7 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<FinalPositionScript>("FinalPositionScript");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
+  r.add<Knockable>("Knockable");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);
