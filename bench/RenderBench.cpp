@@ -6,15 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "app/Setup.h"
 #include "engine/EngineKinds.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
 #include "engine/RenderKinds.h"
 #include "engine/SceneLoader.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
-#include "game/vehicle/VehicleStandardInput.h"
 #include "render/Gl.h"
 #include "render/GlWindow.h"
 #include "render/Renderer.h"
@@ -111,39 +107,6 @@ void BM_TownSimulatedOnly(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(town.objects());
 }
 BENCHMARK(BM_TownSimulatedOnly)->Unit(benchmark::kMillisecond);
-
-// The game's own level as a player sees it at 1280x720: the town, the driven bus with its
-// wheels and lamps, traffic, the HUD in the TrueType face, with the bus on the move.
-void BM_GamePlayDrawn(benchmark::State& state) {
-  auto window = openHidden(state);
-  if (!window) return;
-  engine::Log::setQuiet(true);
-  engine::World world;
-  app::Options opts;
-  opts.scenario = "bench";  // a store in memory
-  if (!app::setUp(world, opts) || !world.LoadScene("GamePlay")) {
-    state.SkipWithError("the GamePlay scene does not load");
-    return;
-  }
-  world.screenSize = {1280, 720};
-  world.frame(1.0 / 60);
-  if (auto* ok = world.findPath("Canvas/HUD/ObjectiveDialog/OK"))
-    world.queuePointer({engine::PointerEvent::Click, ok, {0, 0}, {0, 0}});
-  world.frame(1.0 / 60);
-  if (auto* in = world.findObjectOfType<game::VehicleStandardInput>()) in->SetRaceInput(1);
-  frontend::Renderer renderer;
-  for (auto _ : state) {
-    world.frame(1.0 / 60);
-    const auto layout = engine::ui::layout(world, {1280, 720});
-    renderer.draw(world, layout, 1280, 720);
-    glFinish();
-  }
-  state.counters["objects"] = static_cast<double>(world.objectCount());
-  state.counters["drawCalls"] = renderer.stats().drawCalls;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  engine::Log::setQuiet(false);
-}
-BENCHMARK(BM_GamePlayDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // Window, context, shaders, meshes, font atlas, scene load and the first drawn frame.
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
