@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "app/Links.h"
 #include "engine/Log.h"
@@ -48,9 +50,21 @@ bool readableConfig(const std::string& path, bool named) {
 
 }  // namespace
 
+std::string installedDataDir() {
+  // An installed game keeps its data in <prefix>/share/busgame beside <prefix>/bin.
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path data = exe.parent_path().parent_path() / "share" / "busgame";
+  return std::filesystem::is_regular_file(data / "scenes" / "build.json", ec) ? data.string() : std::string();
+}
+
 void loadConfig() {
+  const std::string data = installedDataDir();
   const char* named = std::getenv("BUSGAME_CONFIG");
-  const std::string path = named && *named ? named : BUSGAME_SOURCE_DIR "/config/game.json";
+  const std::string builtIn =
+      data.empty() ? std::string(BUSGAME_SOURCE_DIR "/config/game.json") : data + "/config/game.json";
+  const std::string path = named && *named ? named : builtIn;
   if (readableConfig(path, named && *named)) engine::Config::instance().load(path);
   // The rate link is built from it; an id that is no package name is refused when opened.
   const std::string id = engine::Platform().packageId();
@@ -61,12 +75,17 @@ void loadConfig() {
 }
 
 bool setUp(engine::World& world, const Options& opts) {
+  const std::string data = installedDataDir();
   loadConfig();
   game::registerAllKinds();
   world.own(engine::PhysicsWorld::attach(world));
   world.own(engine::NavWorld::attach(world));
   engine::Platform::parse(opts.platform, world.platform().platform);
-  if (!opts.scenesDir.empty()) world.setScenesDir(opts.scenesDir);
+  if (!opts.scenesDir.empty())
+    world.setScenesDir(opts.scenesDir);
+  else if (!data.empty())
+    world.setScenesDir(data + "/scenes");
+  engine::Log::Info("scenes from " + world.scenesDir());
   // Scenarios start from a fresh store in memory unless they name a file.
   const char* env = std::getenv("BUSGAME_STORE");
   const bool envStore = env && *env;
