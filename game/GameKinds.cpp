@@ -2,6 +2,7 @@
 
 #include "engine/EngineKinds.h"
 #include "engine/RenderKinds.h"
+#include "engine/nav/NavKinds.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "engine/Registry.h"
 #include "game/progress/ProgressKinds.h"
@@ -25,6 +26,7 @@ void registerAllKinds() {
   engine::registerEngineKinds();
   engine::registerRenderKinds();
   engine::registerPhysicsKinds();
+  engine::registerNavKinds();
   kit::registerKitKinds();
   sdk::registerSdkKinds();
   registerProgressKinds(r);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "render/PersonFigure.h"
 
 namespace engine {
 class World;
@@ -16,6 +17,7 @@ class LensFlare;
 namespace frontend {
 
 struct MeshPart;
+class StaticMeshRenderer;
 
 class SceneRenderer {
  public:
@@ -45,7 +47,9 @@ class SceneRenderer {
   unsigned emptyVao_ = 0;
   std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;
   std::map<const engine::LensFlare*, std::unique_ptr<Flare>> flares_;
+  std::unique_ptr<StaticMeshRenderer> statics_;
   Stats stats_;
+  PersonGait gait_;
 };
 
 // A linked shader program from two sources; throws std::runtime_error with the compiler's log.

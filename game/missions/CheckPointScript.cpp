@@ -10,6 +10,9 @@
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -110,7 +113,7 @@ void CheckPointScript::describe(engine::Kind<CheckPointScript>& k) {
 
 void CarPointerScript::Start() {
   CarsParent = &need(Find("Cars"), "the object named \"Cars\"");
-  const int bus = store().GetInt("SelectedBus", 1);
+  const int bus = stored::bus(store());
   SelectedCar = &CarsParent->transform().child(bus - 1).gameObject();
 }
 
