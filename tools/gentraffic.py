@@ -71,10 +71,9 @@ def car(kind):
     if kind == "Police":
         children[1]["components"][0]["materials"] = [{"color": "#f4f6f7"}]
         children.append(box("Stripe", [0, lift + H / 2, 0], [W + 0.02, 0.25, L * 0.7], "#1b3a8a"))
-        # Where the flashers go: a light bar on the roof.
-        children.append({"name": "PoliceLights", "position": [0, lift + H + ch + 0.08, co], "children": [
-            box("Blue", [-0.35, 0, 0], [0.6, 0.16, 0.3], "#1e5bff"),
-            box("Red", [0.35, 0, 0], [0.6, 0.16, 0.3], "#ff2020")]})
+        # The flashing light bar on the roof.
+        children.append({"name": "PoliceLights", "prefab": "prefabs/PoliceLights.json",
+                         "position": [0, round(lift + H + ch + 0.02, 2), co]})
     return {
         "name": kind, "tag": "TrafficCar",
         "components": [

@@ -167,9 +167,12 @@ struct NavWorld::Impl {
     float pos[3];
     const Vec3 at = a.transform().position() - Vec3(0, a.baseOffset, 0);
     if (!findNearest(at, ref, pos)) {
-      Log::Warning("navigation: " + a.gameObject().path() + " is not on or near a road; it stays where it is");
+      if (!a.offMesh_)
+        Log::Warning("navigation: " + a.gameObject().path() + " is not on or near a road; it stays where it is");
+      a.offMesh_ = true;
       return;
     }
+    a.offMesh_ = false;
     const dtCrowdAgentParams p = paramsOf(a);
     a.crowdIndex_ = crowd->addAgent(pos, &p);
     a.appliedSpeed_ = p.maxSpeed;

@@ -156,6 +156,17 @@ TEST_F(NavTest, RoadMeshCollidersAreDrivenEitherWayTheyAreWound) {
   EXPECT_EQ(nav().stats().sources, 1);  // the kerb is not on the road layer
 }
 
+TEST_F(NavTest, AnAgentOffTheRoadSaysSoOnceAndStands) {
+  load(roads(car("Lost", {60, 0, 40})));
+  ctx.frames(1);
+  agent("Lost").SetDestination({0, 0, 95});
+  ctx.frames(50);
+  EXPECT_EQ(at("Lost"), Vec3(60, 0, 40));
+  int said = 0;
+  for (const auto& l : ctx.log()) said += l.text.find("not on or near a road") != std::string::npos;
+  EXPECT_EQ(said, 1);
+}
+
 TEST_F(NavTest, WithoutRoadsAnAgentStandsAndSaysSo) {
   load(R"({"objects": [{"name": "Car", "components": [{"kind": "NavMeshAgent"}]}]})");
   ctx.frames(1);
