@@ -23,9 +23,9 @@ namespace app {
 struct AutopilotResult {
   bool finished = false;
   bool won = false;
-  double time = 0;      // game seconds from the start of the level
-  float distance = 0;   // metres driven or walked
-  std::string why;      // for a failure: what ended it
+  double time = 0;     // game seconds from the start of the level
+  float distance = 0;  // metres driven or walked
+  std::string why;     // for a failure: what ended it
 };
 
 class Autopilot : public engine::Component {
@@ -35,6 +35,7 @@ class Autopilot : public engine::Component {
   std::ostream* out = nullptr;
   double limit = 900;  // game seconds before it gives up
   AutopilotResult result;
+  bool trace_ = false;  // a line a second on where it is and where it is heading
 
   static void describe(engine::Kind<Autopilot>& k);
 
@@ -45,6 +46,7 @@ class Autopilot : public engine::Component {
   void surveyTrack();
   void driveTrack();
   void walk(engine::SceneObject& joystick);
+  bool walkDone();
   void hold(const std::string& control);
   void release(const std::string& control);
   void releaseAll();
@@ -58,8 +60,11 @@ class Autopilot : public engine::Component {
   double progressAt_ = 0;
   float bestDistance_ = 1e9f;
   double reverseUntil_ = -1;
+  double stuckSince_ = 0;
+  engine::Vec2 reverseFrom_{0, 0};
   std::string held_[3];  // pedal, steering, joystick
   bool joystickDown_ = false;
+  double pushedAt_ = 0, releasedAt_ = -1;
   // A stunt track: straight along +z from its origin, hazards kept to one side or the middle.
   engine::SceneObject* track_ = nullptr;
   bool surveyed_ = false;
