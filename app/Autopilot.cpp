@@ -14,6 +14,7 @@
 #include "engine/Wayfinding.h"
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/Joystick.h"
 #include "kit/VehicleController.h"
@@ -28,7 +29,9 @@ using engine::Vec3;
 
 constexpr const char* kControls = "Canvas/HUD/Racing Controls/";
 constexpr float kPi = 3.14159265f;
-constexpr float kCornerCut = 7.0f;  // metres before a junction where a turn begins
+constexpr float kCornerCut = 7.0f;
+constexpr float kLane =
+    2.5f;  // metres right of the road's centre line  // metres before a junction where a turn begins
 
 // Buttons a player presses whenever the game offers them: dialogs' confirmations, the door
 // at a stop, the traffic-stop button, the free revive, getting in. Getting out waits until the
@@ -274,6 +277,9 @@ void Autopilot::drive(float dt) {
   // A point some way along the road route, further at speed, so that corners are cut smoothly.
   const Vec2 here{at.x, at.z};
   const Vec2 goal{way.to.x, way.to.z};
+  const bool bay = way.target && (way.target->label.find("top") != std::string::npos ||
+                                  way.target->label.find("ay") != std::string::npos ||
+                                  way.target->label.find("ark") != std::string::npos);
   const float lookahead = 9.0f + std::abs(speed) * 0.9f;
   Vec2 aim = goal;
   // The route runs from the bus to the nearest road and on along it; once the bus has cut a
@@ -301,6 +307,30 @@ void Autopilot::drive(float dt) {
     for (size_t i = best; i < way.route.size(); ++i) road.push_back(way.route[i]);
   }
   if (road.empty()) road = way.route;
+  // Keep to the right-hand lane, as the traffic does; the objective itself stays where it is,
+  // and a bay off the road is driven into straight from the road.
+  bool bayOnLeft = false;
+  if (road.size() >= 3 && glm::length(goal - road[road.size() - 2]) > 3) {
+    const Vec2 d = road[road.size() - 2] - road[road.size() - 3], g = goal - road[road.size() - 2];
+    bayOnLeft = d.x * g.y - d.y * g.x > 0;
+  }
+  if (road.size() >= 2 && !(glm::length(goal - here) < (bayOnLeft ? 60.0f : bay ? 30.0f : 0.0f))) {
+    std::vector<Vec2> lane = road;
+    auto right = [](Vec2 d) {
+      const float l = glm::length(d);
+      return l > 1e-3f ? Vec2{d.y, -d.x} / l : Vec2{0, 0};
+    };
+    for (size_t i = 0; i + 1 < road.size(); ++i) {
+      const Vec2 a = i > 0 ? right(road[i] - road[i - 1]) : Vec2{0, 0};
+      const Vec2 b = right(road[i + 1] - road[i]);
+      Vec2 n = a + b;
+      if (glm::length(n) < 1e-3f) n = b;
+      n = glm::normalize(n);
+      const float c = std::max(0.5f, glm::dot(n, b));
+      lane[i] = road[i] + n * (kLane / c);
+    }
+    road = lane;
+  }
   // A 12 m bus cannot turn on a junction's centre: cut each corner short, beginning the
   // turn some metres before it.
   const std::vector<Vec2> plan = road;
@@ -340,17 +370,14 @@ void Autopilot::drive(float dt) {
 
   // Reversing out of a wall: a while on the brake (which reverses at a standstill), wheels
   // turned the other way.
-  if (result.time < reverseUntil_ && glm::length(here - reverseFrom_) < 5 && std::abs(err) > 0.25f) {
+  if (result.time < reverseUntil_ && glm::length(here - reverseFrom_) < 4) {
     hold("Brake");
     hold(err > 0 ? "Left" : "Right");
     return;
   }
 
   // Slow for sharp turns and for the goal itself, where bays and stops want the bus stopped.
-  const bool bay = way.target && (way.target->label.find("top") != std::string::npos ||
-                                  way.target->label.find("ay") != std::string::npos ||
-                                  way.target->label.find("ark") != std::string::npos);
-  float want = 14.0f;
+  float want = cruise;
   want = std::min(want, 3.0f + 0.5f * std::max(0.0f, toGoal - (bay ? 4.0f : 0.0f)));
   if (!bay) want = std::max(want, 7.0f);
   // Slow ahead of the route's corners, in time to take them: the sharper, the slower.
@@ -362,9 +389,24 @@ void Autopilot::drive(float dt) {
       if (glm::length(a) < 0.5f || glm::length(b) < 0.5f) continue;
       const float turn = std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
       const float corner = std::max(3.5f, 14.0f - turn / (kPi / 2) * 10.0f);
-      want = std::min(want, std::sqrt(corner * corner + 2 * 2.5f * std::max(0.0f, dist - 6)));
+      want = std::min(want, std::sqrt(corner * corner + 2 * braking * std::max(0.0f, dist - 6)));
     }
   }
+  // Something that moves ahead (a car, an opponent, a cart): keep a gap that shrinks to a
+  // stop a few metres behind it.
+  ahead_ = 1e9f;
+  const Vec3 right3 = bus->transform().right();
+  for (float side : {-1.1f, 0.0f, 1.1f}) {
+    const float look = 7.0f + std::max(4.0f, speed * speed / (2 * braking) + speed * 0.6f);
+    for (float turn : {0.0f, err * 0.4f}) {
+      const Vec3 dir = Vec3{std::sin(heading + turn), 0, std::cos(heading + turn)};
+      engine::RaycastHit hit;
+      if (engine::Physics::Raycast(at + Vec3{0, 1.0f, 0} + right3 * side + fwd * 5.5f, dir, hit, look) &&
+          hit.rigidbody != nullptr && &hit.rigidbody->gameObject() != bus)
+        ahead_ = std::min(ahead_, hit.distance);
+    }
+  }
+  if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
   if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
   if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
   if (bay && toGoal < 2.5f) want = 0;
@@ -480,7 +522,13 @@ void Autopilot::Update() {
   }
   if (joystickDown_) releaseAll();
   if (!surveyed_) surveyTrack();
-  if (!shown(w.findPath("Canvas/HUD/Racing Controls"))) return;
+  if (!shown(w.findPath("Canvas/HUD/Racing Controls"))) {
+    // The game has the bus (a countdown, a bay's takeover): nothing is held, and waiting is
+    // not being stuck.
+    if (!held_[0].empty() || !held_[1].empty()) releaseAll();
+    stuckSince_ = progressAt_ = result.time;
+    return;
+  }
   if (track_ != nullptr)
     driveTrack();
   else
@@ -502,6 +550,12 @@ int runAutopilot(engine::World& world, int mode, int level, std::ostream& out) {
   auto& pilot = host.AddComponent<Autopilot>();
   pilot.trace_ = std::getenv("BUSGAME_AUTOPILOT_TRACE") != nullptr;
   pilot.out = &out;
+  // Against the clock and in the race the bus is driven hard; in town with the fares aboard,
+  // steadily.
+  if (mode == 2) {
+    pilot.cruise = 22;
+    pilot.braking = 4;
+  }
   out << "autopilot: mode " << mode << " level " << level << std::endl;
   const double dt = 1.0 / 60.0;
   for (long frame = 0; frame < 60L * 60 * 30 && !pilot.result.finished; ++frame) world.frame(dt);

@@ -35,7 +35,11 @@ class Autopilot : public engine::Component {
   std::ostream* out = nullptr;
   double limit = 900;  // game seconds before it gives up
   AutopilotResult result;
-  bool trace_ = false;  // a line a second on where it is and where it is heading
+  float cruise = 14;     // m/s on a straight road
+  float braking = 2.5f;  // m/s², planned when slowing for a corner
+  bool trace_ = false;
+  float ahead_ = 1e9f;  // metres to something that moves in the bus's way  // a line a second on where it is and where
+                        // it is heading
 
   static void describe(engine::Kind<Autopilot>& k);
 
