@@ -498,7 +498,7 @@ void ScenarioRunner::expect(const Json& checks, std::size_t index) {
       each([&](const std::string& p, const Json& want) {
         auto* img = object(p)->GetComponent<engine::Image>();
         if (img == nullptr) throw Failure("no Image on " + p);
-        check(same(want, img->fillAmount, tol), index, "fill " + p + " = " + show(want),
+        check(same(want, static_cast<float>(img->fillAmount), tol), index, "fill " + p + " = " + show(want),
               "it is " + std::to_string(img->fillAmount));
       });
     } else if (key == "field" || key == "static") {

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -30,6 +31,7 @@ bool setUp(engine::World& world, const Options& opts) {
   engine::Config::instance().load(cfg && *cfg ? cfg : config.c_str());
   game::registerAllKinds();
   world.own(engine::PhysicsWorld::attach(world));
+  world.own(engine::NavWorld::attach(world));
   engine::Platform::parse(opts.platform, world.platform().platform);
   if (!opts.scenesDir.empty())
     world.setScenesDir(opts.scenesDir);

@@ -15,7 +15,9 @@ void SilentAudio::stop(int voice) { voices_.erase(voice); }
 
 bool SilentAudio::playing(int voice) const { return voices_.count(voice) != 0; }
 
-void AudioSource::Awake() {
+// As in the engines the scenes come from, a source set to play on awake starts whenever it
+// becomes enabled: an authored-off source that a script switches on plays then.
+void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }
 

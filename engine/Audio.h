@@ -46,7 +46,7 @@ class AudioSource : public Component {
   bool mute = false;
   float pitch = 1;
 
-  void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
   void Play();

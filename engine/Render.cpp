@@ -7,9 +7,9 @@
 namespace engine {
 
 const std::vector<std::string>& MeshName::known() {
-  static const std::vector<std::string> names = {"box",     "cylinder",       "sphere", "capsule",      "plane",
-                                                         "bus",     "citybus",        "coach",  "doubledecker", "articulatedbus",
-                                                         "wheel"};
+  static const std::vector<std::string> names = {"box",      "cylinder",       "sphere", "capsule",      "plane",
+                                                 "bus",      "citybus",        "coach",  "doubledecker", "articulatedbus",
+                                                 "wheel",    "person"};
   return names;
 }
 
@@ -18,7 +18,7 @@ void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   const std::string name = j.get<std::string>();
   const auto& known = MeshName::known();
   if (std::find(known.begin(), known.end(), name) == known.end())
-    throw FieldError("unknown mesh \"" + name + "\"; the meshes are box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker and wheel");
+    throw FieldError("unknown mesh \"" + name + "\"; the meshes are box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel and person");
   v.value = name;
 }
 

@@ -14,13 +14,16 @@
 //                            2.5 m wide, 3.1 m high, standing on y = 0); the four garage
 //                            buses "citybus", "articulatedbus" (12.4 m), "coach" and
 //                            "doubledecker" (4.4 m high), front to +Z, without wheels;
-//                            "wheel" (radius 0.5 along X, its hub on the +X face)
+//                            "wheel" (radius 0.5 along X, its hub on the +X face);
+//                            "person" (1.75 m tall, facing +Z, standing on y = 0; its legs
+//                            swing as it moves)
 //              materials     [{"color": [r,g,b,a], "transparent": false, "emission": 0}, ...]:
 //                            material i paints part i of the mesh; emission 0..1 makes it
 //                            glow whatever the light (lamps). Primitives have one part; the bus
 //                            has four: 0 body, 1 windows, 2 wheels, 3 lamps; the garage buses
 //                            seven: 0 paint, 1 glass, 2 trim, 3 headlamps, 4 tail lamps,
-//                            5 accent, 6 destination sign; the wheel two: tyre, hub. Parts without a
+//                            5 accent, 6 destination sign; the wheel two: tyre, hub; the person four: 0 clothes, 1 skin, 2 left leg,
+//                            3 right leg. Parts without a
 //                            material keep the mesh's own colour. Game code may swap the whole
 //                            list at run time (a see-through list while the camera is inside).
 // Light        color, intensity (1): the sun, a directional light shining along the
@@ -50,7 +53,7 @@ struct MeshName {
 template <>
 struct Codec<MeshName> {
   static constexpr const char* expected =
-      "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker or wheel";
+      "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel or person";
   static void read(MeshName& v, const Json& j, ReadContext& ctx);
   static Json write(const MeshName& v) { return v.value; }
 };

@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <utility>
 
+#include "render/PersonFigure.h"
+
 namespace frontend {
 
 using engine::Color;
@@ -334,6 +336,7 @@ MeshData buildMesh(const std::string& name) {
     bus(b);
     return out;
   }
+  if (name == "person") return buildPerson();
   struct Model {
     const char* name;
     void (*build)(Builder&);

@@ -338,14 +338,17 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     const Mat4 model = mr->transform().localToWorld();
     ++stats_.meshes;
     const float distance = glm::length(Vec3(model * Vec4(m.centre, 1)) - camPos);
+    const bool person = mr->mesh.value == "person";
+    const float swing = person ? gait_.swing(mr->gameObject()) : 0.0f;
     for (std::size_t i = 0; i < m.parts.size(); ++i) {
       const bool authored = i < mr->materials.size();
       const engine::Color c = authored ? mr->materials[i].color : m.parts[i].color;
       const float emission = authored ? std::clamp(mr->materials[i].emission, 0.0f, 1.0f) : 0.0f;
+      const Mat4 partModel = person ? PersonGait::partModel(model, i, swing) : model;
       if (authored && mr->materials[i].transparent) {
-        if (c.a > 0.001f) transparent.push_back({&m, model, distance, i, c, emission});
+        if (c.a > 0.001f) transparent.push_back({&m, partModel, distance, i, c, emission});
       } else {
-        drawItem(m, model, i, {c.r, c.g, c.b, 1}, emission);
+        drawItem(m, partModel, i, {c.r, c.g, c.b, 1}, emission);
       }
     }
   }

@@ -3,6 +3,8 @@
 #include "engine/Animation.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/StuntFinalPosition.h"

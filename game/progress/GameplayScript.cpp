@@ -75,14 +75,18 @@ void GameplayScript::Awake() {
 
 void GameplayScript::Start() {
   world().time().timeScale = 1;
-  engine::Transform& start = *at(startPoints, currentMode == 3 ? 0 : currentLevel - 1, "startPoints");
+  // Arcade tracks stand on their own terrain away from the town, each with its start point
+  // listed after the ten of modes 1 and 2; a scene without them starts every track at entry 0.
+  const long long arcadeStart =
+      static_cast<long long>(startPoints.size()) >= 10LL + currentLevel ? 9LL + currentLevel : 0;
+  engine::Transform& start = *at(startPoints, currentMode == 3 ? arcadeStart : currentLevel - 1, "startPoints");
   SelectedVehicleCar->transform().setPosition(start.position());
   SelectedVehicleCar->transform().setRotation(start.rotation());
   pleasewaitImage = &need(Find("PleaseWait"), "the object named \"PleaseWait\"");
   pleasewaitImage->SetActive(false);
   isGameStarted = false;
   isGameComplete = false;
-  RacingControls = Find("Racing Controls");
+  racingControls();
   HideGameButtons();
   currentTime = LevelTime;
   if (engine::SceneObject* opponents = Find("Opponent"))
@@ -93,13 +97,21 @@ void GameplayScript::Start() {
 }
 
 void GameplayScript::Update() {
-  if (!isGameStarted) return;
+  if (!isGameStarted || clockStopped) return;
   if (currentTime > 0 && !PauseMenuScript::isGamePaused) {
     currentTime -= time().deltaTime;
   } else if (!isGameComplete && currentTime <= 0 && !PauseMenuScript::isGamePaused) {
     isGameComplete = true;
     ShowGameOver();
   }
+}
+
+engine::ObjectRef& GameplayScript::racingControls() {
+  if (!controlsLookedUp_) {
+    RacingControls = Find("Racing Controls");
+    controlsLookedUp_ = true;
+  }
+  return RacingControls;
 }
 
 void GameplayScript::HideGameButtons() {
@@ -288,7 +300,9 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .op("GameFailDialogMethod", &G::GameFailDialogMethod)
       .op("reviveButtonPressed", &G::reviveButtonPressed)
       .op("ShowRewardedAd", &G::ShowRewardedAd)
-      .op("pausebuttonclicked", &G::pausebuttonclicked);
+      .op("pausebuttonclicked", &G::pausebuttonclicked)
+      .state("clockStopped", &G::clockStopped)
+      .op("StopClock", &G::StopClock);
 }
 
 }  // namespace game

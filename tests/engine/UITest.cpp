@@ -2,6 +2,7 @@
 // buttons. A press goes to the first control up from the target that handles it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/UI.h"
@@ -136,6 +137,33 @@ TEST_F(UITest, EventsOnInactiveOrDestroyedTargetsDoNothing) {
   ctx.world().queuePointer({PointerEvent::Click, pause, {0, 0}, {0, 0}});
   ctx.frames(1);
   EXPECT_EQ(ctx.errors().size(), 1u);
+}
+
+
+// A fill amount stays a fraction whoever writes it: code that adds a frame's time step, a
+// scene file, or a scenario's set.
+TEST(FillAmountTest, StaysWithinZeroAndOne) {
+  struct Case {
+    float start;
+    float write;  // added to start
+    float want;
+  } cases[] = {
+      {0.9f, 0.3f, 1},     // a bar that grows past full stops at full
+      {0.2f, -0.5f, 0},    // and one that shrinks past empty at empty
+      {0.25f, 0.25f, 0.5f},  // in between nothing changes
+  };
+  for (const Case& c : cases) {
+    engine::FillAmount f = c.start;
+    f += c.write;
+    EXPECT_FLOAT_EQ(f, c.want) << c.start << " + " << c.write;
+  }
+  engine::FillAmount nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FLOAT_EQ(nan, 0);
+
+  SceneContext ctx;
+  ctx.adopt(R"({"objects": [{"name": "Bar", "components": [{"kind": "Image", "fillAmount": 1.5}]}]})");
+  ASSERT_TRUE(ctx.error().empty()) << ctx.error();
+  EXPECT_FLOAT_EQ(ctx.component<engine::Image>("Bar").fillAmount, 1);
 }
 
 }  // namespace

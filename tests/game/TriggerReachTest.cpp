@@ -64,14 +64,27 @@ bool worldBounds(const engine::Collider& c, Box& out) {
   return true;
 }
 
+// Whether `o` is the trigger's own object, one of its parents or one of its children: a hurdle's
+// solid block under its own trigger is the hurdle, not the road.
+bool sameThing(const engine::SceneObject* o, const engine::SceneObject* trigger) {
+  if (o == nullptr || trigger == nullptr) return false;
+  for (const engine::Transform* t = &o->transform(); t; t = t->parent())
+    if (&t->gameObject() == trigger) return true;
+  for (const engine::Transform* t = &trigger->transform(); t; t = t->parent())
+    if (&t->gameObject() == o) return true;
+  return false;
+}
+
 // The surface a bus stands on under a point, looked for from `from` down: the first solid
-// piece of scenery, passing over anything that moves (buses, traffic).
-bool roadBelow(const engine::Vec3& p, float from, float& y) {
+// piece of scenery, passing over anything that moves (buses, traffic) and over the trigger's
+// own obstacle.
+bool roadBelow(const engine::Vec3& p, float from, float& y, const engine::SceneObject* trigger = nullptr) {
   engine::Vec3 origin{p.x, from, p.z};
   for (int i = 0; i < 8; ++i) {
     engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, {0, -1, 0}, 1000, engine::Physics::AllLayers, hit)) return false;
-    if (hit.rigidbody == nullptr) {
+    const engine::SceneObject* hitObject = hit.collider ? &hit.collider->gameObject() : nullptr;
+    if (hit.rigidbody == nullptr && !sameThing(hitObject, trigger) && !(hitObject && hitObject->tag == "Hurdle")) {
       y = hit.point.y;
       return true;
     }
@@ -86,6 +99,17 @@ const std::set<std::string>& busTags() {
   static const std::set<std::string> tags = {"checkpoint", "Checkpoint", "CheckPoint", "SmashCheckPoints",
                                              "nitro",      "Hurdle",     "stuntfail",  "stuntfinalposition"};
   return tags;
+}
+
+// Obstacles that swing, spin or slide meet the bus's height somewhere on their way; where they
+// happen to stand at load says nothing.
+bool moves(const engine::SceneObject& o) {
+  static const std::set<std::string> movers = {"ObstacleAnimation", "PlanUpdownRightLeft", "wind_rot",
+                                               "FanRotationScript"};
+  for (const engine::Transform* t = &o.transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject().components())
+      if (movers.count(comp->kindName())) return true;
+  return false;
 }
 
 bool isGuideTarget(const engine::SceneObject& o) {
@@ -138,12 +162,13 @@ class TriggerReach : public GamePlayFixture {
       if (!c->isTrigger || c->attachedRigidbody()) continue;
       const engine::SceneObject& o = c->gameObject();
       if (!busTags().count(o.tag) && !isGuideTarget(o)) continue;
+      if (moves(o)) continue;
       const std::string where = o.path() + " (" + (o.tag.empty() ? "untagged" : o.tag) + ")";
       if (!seen.insert(where).second) continue;
       Box box;
       if (!worldBounds(*c, box)) continue;
       float road = 0;
-      const bool onRoad = roadBelow(box.center(), box.hi.y + 10, road) && road <= box.hi.y;
+      const bool onRoad = roadBelow(box.center(), box.hi.y + 10, road, &o) && road <= box.hi.y;
       if (o.tag == "stuntfail" && !onRoad) continue;  // water or a drop beside or under the track
       ++checked;
       if (!onRoad) {
@@ -193,7 +218,7 @@ TEST_F(TriggerReach, DrivingOverTheFirstTracksNitroPadShowsTheNitroBar) {
   auto* bar = world.findPath("Canvas/HUD/NitroBar")->GetComponent<engine::Image>();
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->enabled());
-  engine::SceneObject& pad = *world.findPath("HurdleTracks/Track1/Hurdles/NitroPad1");
+  engine::SceneObject& pad = *world.findPath("HurdleTracks/Track1/NitroPad1");
   engine::SceneObject& bus = *game::GameplayScript::SelectedVehicleCar;
   const engine::Vec3 at = pad.transform().position();
   bus.transform().setPosition({at.x, bus.transform().position().y, at.z - 12});
