@@ -19,4 +19,9 @@ std::string installedDataDir();
 // store, and reads the catalogue. False (with an error line) when the game cannot start.
 bool setUp(engine::World& world, const Options& opts);
 
+// Reads the configuration file ($BUSGAME_CONFIG, else the project's own) when it is a regular
+// file of a sane size, with a warning when it is not; warns when the package id is no package
+// name. Part of setUp.
+void loadConfig();
+
 }  // namespace app

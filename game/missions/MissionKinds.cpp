@@ -5,12 +5,12 @@
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/ExitCarScript.h"
 #include "game/missions/FinalPositionScript.h"
-#include "game/missions/Knockable.h"
 #include "game/missions/HotelParkingScript.h"
 #include "game/missions/Hotelfinallparking.h"
 #include "game/missions/CollisionDetection.h"
 #include "game/missions/FanRotationScript.h"
 #include "game/missions/OffRoundAngle.h"
+#include "game/missions/Knockable.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
@@ -34,7 +34,6 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<PassengerEndPositionFinalPosition>("PassengerEndPositionFinalPosition");
   r.add<StuntFinalPosition>("StuntFinalPosition");
   r.add<TrafficStop>("TrafficStop");
-  r.add<Knockable>("Knockable");
   r.add<ExitCarScript>("ExitCarScript");
   r.add<PlayerSitInCar>("PlayerSitInCar");
   r.add<ChallanPositionScript>("ChallanPositionScript");
@@ -51,6 +50,7 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<FanRotationScript>("FanRotationScript");
   r.add<OffRoundAngle>("OffRoundAngle");
   r.add<CollisionDetection>("CollisionDetection");
+  r.add<Knockable>("Knockable");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);
