@@ -347,10 +347,16 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       world_.queuePointer({type, o, {0, 0}, {0, 0}});
     runFrames(1);
   } else if (key == "pointer") {
-    if (!v.is_object()) throw Failure("pointer: expected {\"down\"|\"drag\"|\"up\": path, \"at\": [x, y]}");
+    if (!v.is_object())
+      throw Failure("pointer: expected {\"down\"|\"drag\"|\"up\": path, \"at\": [x, y], \"id\": finger}");
     engine::PointerEvent e;
     bool any = false;
     for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it.key() == "id") {
+        if (!it.value().is_number_integer()) throw Failure("pointer: \"id\" must be a whole number (the finger)");
+        e.pointerId = it.value().get<std::int64_t>();
+        continue;
+      }
       if (it.key() == "at") {
         if (!it.value().is_array() || it.value().size() != 2) throw Failure("pointer: \"at\" must be [x, y]");
         e.position = {it.value()[0].get<float>(), it.value()[1].get<float>()};
@@ -365,8 +371,11 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       any = true;
     }
     if (!any) throw Failure("pointer: needs one of down, drag or up");
-    world_.input().mouseDelta = e.position - world_.input().mousePosition;
-    world_.input().mousePosition = e.position;
+    // The mouse follows the first finger only, as a phone's emulated mouse does.
+    if (e.pointerId == 0) {
+      world_.input().mouseDelta = e.position - world_.input().mousePosition;
+      world_.input().mousePosition = e.position;
+    }
     world_.queuePointer(e);
     runFrames(1);
   } else if (key == "key") {
@@ -489,7 +498,7 @@ void ScenarioRunner::expect(const Json& checks, std::size_t index) {
       each([&](const std::string& p, const Json& want) {
         auto* img = object(p)->GetComponent<engine::Image>();
         if (img == nullptr) throw Failure("no Image on " + p);
-        check(same(want, img->fillAmount, tol), index, "fill " + p + " = " + show(want),
+        check(same(want, static_cast<float>(img->fillAmount), tol), index, "fill " + p + " = " + show(want),
               "it is " + std::to_string(img->fillAmount));
       });
     } else if (key == "field" || key == "static") {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/Platform.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
@@ -15,6 +16,7 @@ bool setUp(engine::World& world, const Options& opts) {
   engine::Config::instance().load(cfg && *cfg ? cfg : BUSGAME_SOURCE_DIR "/config/game.json");
   game::registerAllKinds();
   world.own(engine::PhysicsWorld::attach(world));
+  world.own(engine::NavWorld::attach(world));
   engine::Platform::parse(opts.platform, world.platform().platform);
   if (!opts.scenesDir.empty()) world.setScenesDir(opts.scenesDir);
   // Scenarios start from a fresh store in memory unless they name a file.

@@ -15,7 +15,9 @@ void SilentAudio::stop(int voice) { voices_.erase(voice); }
 
 bool SilentAudio::playing(int voice) const { return voices_.count(voice) != 0; }
 
-void AudioSource::Awake() {
+// As in the engines the scenes come from, a source set to play on awake starts whenever it
+// becomes enabled: an authored-off source that a script switches on plays then.
+void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }
 
@@ -26,6 +28,7 @@ void AudioSource::Play() {
   Stop();
   if (clip.empty()) return;
   voice_ = world().audio().play(clip, mute ? 0 : volume, loop);
+  if (voice_ != 0 && pitch != 1) world().audio().setPitch(voice_, pitch);
 }
 
 void AudioSource::Stop() {
@@ -44,12 +47,18 @@ void AudioSource::setVolume(float v) {
   if (voice_ != 0) world().audio().setVolume(voice_, mute ? 0 : v);
 }
 
+void AudioSource::setPitch(float p) {
+  pitch = p;
+  if (voice_ != 0) world().audio().setPitch(voice_, p);
+}
+
 void AudioSource::describe(Kind<AudioSource>& k) {
   k.field("clip", &AudioSource::clip)
       .field("volume", &AudioSource::volume)
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("mute", &AudioSource::mute)
+      .field("pitch", &AudioSource::pitch)
       .op("Play", &AudioSource::Play)
       .op("Stop", &AudioSource::Stop);
 }

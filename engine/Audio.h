@@ -17,6 +17,8 @@ class AudioBackend {
   virtual int play(const std::string& clip, float volume, bool loop) = 0;
   virtual void stop(int voice) = 0;
   virtual void setVolume(int voice, float volume) = 0;
+  // Playback speed, 1 as recorded; 2 plays an octave up in half the time.
+  virtual void setPitch(int /*voice*/, float /*pitch*/) {}
   virtual bool playing(int voice) const = 0;
   // Every clip started so far, for tests: the order in which sounds were asked for.
   std::vector<std::string> started;
@@ -42,8 +44,9 @@ class AudioSource : public Component {
   bool loop = false;
   bool playOnAwake = false;
   bool mute = false;
+  float pitch = 1;
 
-  void Awake() override;
+  void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
   void Play();
@@ -51,6 +54,7 @@ class AudioSource : public Component {
   void PlayOneShot(const std::string& oneShotClip, float volumeScale = 1);
   bool isPlaying() const;
   void setVolume(float v);
+  void setPitch(float p);
   static void describe(Kind<AudioSource>& k);
 
  private:

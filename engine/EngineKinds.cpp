@@ -2,6 +2,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
+#include "engine/PathFollower.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
 
@@ -19,6 +20,7 @@ void registerEngineKinds() {
   r.add<AudioSource>("AudioSource");
   r.add<Animator>("Animator");
   r.add<Animation>("Animation");
+  r.add<PathFollower>("PathFollower");
 }
 
 }  // namespace engine

@@ -45,16 +45,47 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortingOrder = 0;
+  // On a canvas inside another: placed in its parent as any child is, but drawn and hit at
+  // its own sortingOrder among all canvases. That is how a dialog stays above the driving
+  // controls and the ad manager's loading cover while it sits in the HUD's tree.
+  bool overrideSorting = false;
   static void describe(Kind<Canvas>& k);
 };
 
 enum class FillMethod { None = 0, Horizontal = 1, Vertical = 2, Radial360 = 3 };
 
+// A fill amount keeps itself within 0..1 whoever writes it: bars that grow by the frame's
+// time step overshoot, and a renderer or a "full" test should never see 1.02. NaN is 0.
+class FillAmount {
+ public:
+  FillAmount(float v = 1) { *this = v; }  // NOLINT(google-explicit-constructor): written as a number
+  FillAmount& operator=(float v) {
+    value_ = v > 0 ? (v < 1 ? v : 1.0f) : 0.0f;
+    return *this;
+  }
+  FillAmount& operator+=(float d) { return *this = value_ + d; }
+  FillAmount& operator-=(float d) { return *this = value_ - d; }
+  operator float() const { return value_; }  // NOLINT(google-explicit-constructor): reads as a number
+
+ private:
+  float value_ = 1;
+};
+
+template <>
+struct Codec<FillAmount> {
+  static constexpr const char* expected = "a number";
+  static void read(FillAmount& v, const Json& j, ReadContext&) {
+    if (!j.is_number()) fieldTypeError(expected, j);
+    v = j.get<float>();
+  }
+  static Json write(const FillAmount& v) { return static_cast<float>(v); }
+};
+
 class Image : public Component {
  public:
   Color color{1, 1, 1, 1};
   std::string sprite;
-  float fillAmount = 1;
+  FillAmount fillAmount = 1;
   FillMethod fillMethod = FillMethod::None;
   int fillOrigin = 0;
   bool raycastTarget = true;
@@ -103,6 +134,9 @@ namespace ui {
 // Step 4 of the frame: routes one pointer event to the controls it reaches, bubbling
 // from the target up its parents as a UI event system does.
 void dispatchPointer(World& world, const PointerEvent& e);
+// The event whose handlers are running (its position and pointer id, not the mouse's), or
+// null outside pointer handlers.
+const PointerEvent* currentEvent();
 }  // namespace ui
 
 }  // namespace engine

@@ -439,9 +439,12 @@ void Session::updateAxes(float dt) {
   engine::Input& in = world_.input();
   auto held = [&in](const char* k) { return in.GetKey(k) ? 1.0f : 0.0f; };
   float stickX = 0;
+  float stickY = 0;
   float triggers[2] = {0, 0};
   if (pad_) {
     stickX = deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f, 0.15f);
+    // SDL's stick y grows downwards; the walking joystick's up is forward.
+    stickY = -deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f, 0.15f);
     triggers[0] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f;
     triggers[1] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f;
     // A trigger holds its pedal from halfway in until it is nearly out again.
@@ -461,6 +464,8 @@ void Session::updateAxes(float dt) {
   const float keysV = held("UpArrow") + held("W") - held("DownArrow") - held("S");
   in.setAxis("Horizontal", std::clamp(keysH + stickX, -1.0f, 1.0f));
   in.setAxis("Vertical", std::clamp(keysV + triggers[0] - triggers[1], -1.0f, 1.0f));
+  in.setAxis("LeftStick X", stickX);
+  in.setAxis("LeftStick Y", stickY);
   in.mouseDelta = mouseDelta_;
   in.scroll = scroll_;
   in.setAxis("Mouse X", mouseDelta_.x * 0.1f);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "render/PersonFigure.h"
 
 namespace engine {
 class World;
@@ -48,6 +49,7 @@ class SceneRenderer {
   std::map<const engine::LensFlare*, std::unique_ptr<Flare>> flares_;
   std::unique_ptr<StaticMeshRenderer> statics_;
   Stats stats_;
+  PersonGait gait_;
 };
 
 // A linked shader program from two sources; throws std::runtime_error with the compiler's log.

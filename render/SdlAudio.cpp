@@ -128,6 +128,7 @@ int SdlAudio::play(const std::string& clip, float volume, bool loop) {
 
 void SdlAudio::stop(int voice) { mixer_->stop(voice); }
 void SdlAudio::setVolume(int voice, float volume) { mixer_->setVolume(voice, volume); }
+void SdlAudio::setPitch(int voice, float pitch) { mixer_->setPitch(voice, pitch); }
 bool SdlAudio::playing(int voice) const { return mixer_->playing(voice); }
 
 }  // namespace frontend

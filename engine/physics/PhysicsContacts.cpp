@@ -121,7 +121,8 @@ void PhysicsWorld::Impl::findTriggerPairs(std::map<PairKey, TriggerPair>& now) {
     const bool ordered = !o.trigger || t.key < o.key;
     const ColliderRec& a = ordered ? t : o;
     const ColliderRec& b = ordered ? o : t;
-    now.emplace(PairKey{a.key, b.key}, TriggerPair{a.c, a.alive, b.c, b.alive});
+    now.emplace(PairKey{a.key, b.key}, TriggerPair{a.c, a.alive, b.c, b.alive, a.body ? a.body->key : OrderKey{},
+                                                   b.body ? b.body->key : OrderKey{}});
   };
   const btDispatcherInfo& info = dynamics->getDispatchInfo();
   btBroadphasePairArray& pairs = broadphase->getOverlappingPairCache()->getOverlappingPairArray();
@@ -177,6 +178,8 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
   findTriggerPairs(now);
   auto event = [](ContactEvent::Type type, const PairKey& key, const TriggerPair& p) {
     ContactEvent e;
+    e.aBody = p.aBody;
+    e.bBody = p.bBody;
     e.type = type;
     e.key = key;
     e.a = p.a;
@@ -185,11 +188,13 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
     e.bAlive = p.bAlive;
     return e;
   };
+  const std::size_t firstTrigger = events.size();
   for (const auto& [key, p] : triggerPairs)
     if (!now.count(key)) events.push_back(event(ContactEvent::Exit, key, p));
   for (const auto& [key, p] : now)
     if (!triggerPairs.count(key)) events.push_back(event(ContactEvent::Enter, key, p));
   for (const auto& [key, p] : now) events.push_back(event(ContactEvent::Stay, key, p));
+  markBodyContacts(events, firstTrigger, &triggerPairs, now);
   triggerPairs = std::move(now);
 
   // Collisions: a pair starts when its shapes first touch and lasts while Bullet keeps a
@@ -282,6 +287,47 @@ void PhysicsWorld::Impl::findContacts(std::vector<ContactEvent>& events) {
   touching.swap(stillTouching);
 }
 
+namespace {
+void bodyContactsOf(const std::map<PairKey, TriggerPair>& pairs, std::vector<BodyContact>& out) {
+  out.clear();
+  for (const auto& [key, p] : pairs) {
+    if (p.aBody != OrderKey{}) out.emplace_back(p.aBody, key.second);
+    if (p.bBody != OrderKey{}) out.emplace_back(p.bBody, key.first);
+  }
+  std::sort(out.begin(), out.end());
+}
+}  // namespace
+
+void PhysicsWorld::Impl::markBodyContacts(std::vector<ContactEvent>& events, std::size_t first,
+                                          const std::map<PairKey, TriggerPair>* before,
+                                          const std::map<PairKey, TriggerPair>& after) {
+  if (before) bodyContactsOf(*before, bodyContactsBefore);
+  bodyContactsOf(after, bodyContactsAfter);
+  // Each kind of event is told to a body once per step; the lists are a handful long.
+  std::vector<BodyContact>& told = bodyContactsTold;
+  for (const int type : {ContactEvent::Exit, ContactEvent::Enter, ContactEvent::Stay}) {
+    told.clear();
+    for (std::size_t i = first; i < events.size(); ++i) {
+      ContactEvent& e = events[i];
+      if (e.type != type) continue;
+      auto hears = [&](const OrderKey& body, const OrderKey& other) {
+        if (body == OrderKey{}) return true;
+        const BodyContact bc{body, other};
+        if (type == ContactEvent::Exit && std::binary_search(bodyContactsAfter.begin(), bodyContactsAfter.end(), bc))
+          return false;  // another part of the body is still in it
+        if (type == ContactEvent::Enter && before &&
+            std::binary_search(bodyContactsBefore.begin(), bodyContactsBefore.end(), bc))
+          return false;  // another part of the body was in it already
+        if (std::find(told.begin(), told.end(), bc) != told.end()) return false;
+        told.push_back(bc);
+        return true;
+      };
+      e.aBodyTold = hears(e.aBody, e.key.second);
+      e.bBodyTold = hears(e.bBody, e.key.first);
+    }
+  }
+}
+
 void PhysicsWorld::Impl::reportExits(std::vector<ContactEvent>& exits) {
   if (dispatching) {
     for (auto& e : exits) deferredExits.push_back(std::move(e));
@@ -311,8 +357,10 @@ void PhysicsWorld::Impl::deliver(ContactEvent& e) {
   if (e.type == ContactEvent::CollisionEnter && !isTouching(e.key)) return;
   Collider& a = *e.a;
   Collider& b = *e.b;
-  auto tell = [&](Collider& side, const char* name, auto&& call) {
-    for (SceneObject* o : contactListeners(side, liveBodyAbove(side.gameObject()))) {
+  auto tell = [&](Collider& side, bool bodyTold, const char* name, auto&& call) {
+    const Rigidbody* body = liveBodyAbove(side.gameObject());
+    for (SceneObject* o : contactListeners(side, body)) {
+      if (!bodyTold && body && o == &body->gameObject()) continue;
       for (std::size_t i = 0; i < o->components().size(); ++i) {
         Component* comp = o->components()[i].get();
         if (comp->destroyed() || !comp->isActiveAndEnabled()) continue;
@@ -322,20 +370,20 @@ void PhysicsWorld::Impl::deliver(ContactEvent& e) {
   };
   switch (e.type) {
     case ContactEvent::Exit:
-      tell(a, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(b); });
-      tell(b, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(a); });
+      tell(a, e.aBodyTold, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(b); });
+      tell(b, e.bBodyTold, "OnTriggerExit", [&](Component& c) { c.OnTriggerExit(a); });
       break;
     case ContactEvent::Enter:
-      tell(a, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(b); });
-      tell(b, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(a); });
+      tell(a, e.aBodyTold, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(b); });
+      tell(b, e.bBodyTold, "OnTriggerEnter", [&](Component& c) { c.OnTriggerEnter(a); });
       break;
     case ContactEvent::Stay:
-      tell(a, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(b); });
-      tell(b, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(a); });
+      tell(a, e.aBodyTold, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(b); });
+      tell(b, e.bBodyTold, "OnTriggerStay", [&](Component& c) { c.OnTriggerStay(a); });
       break;
     case ContactEvent::CollisionEnter:
-      tell(a, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(*e.forA); });
-      tell(b, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(*e.forB); });
+      tell(a, e.aBodyTold, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(*e.forA); });
+      tell(b, e.bBodyTold, "OnCollisionEnter", [&](Component& c) { c.OnCollisionEnter(*e.forB); });
       break;
   }
 }

@@ -2,6 +2,8 @@
 // Bullet lives behind this header; only the physics layer's own sources include it.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <algorithm>
 #include <compare>
@@ -37,10 +39,20 @@ enum FilterGroup : int {
   kGroupKinematic = 4,
   kGroupTrigger = 8,       // a trigger on static scenery
   kGroupBodyTrigger = 16,  // a trigger that moves with a rigid body
+  kGroupCharacter = 32,    // a walking capsule: it sweeps against static and kinematic shapes
 };
 constexpr int kTriggerGroups = kGroupTrigger | kGroupBodyTrigger;
 inline bool isTriggerPair(const btBroadphasePair& p) {
   return ((p.m_pProxy0->m_collisionFilterGroup | p.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0;
+}
+// A walker's pairs are narrow-tested only by its own controller, in the character pass:
+// the step's solver must never push a bus off a capsule it cannot see.
+inline bool isCharacterPair(const btBroadphasePair& p) {
+  return ((p.m_pProxy0->m_collisionFilterGroup | p.m_pProxy1->m_collisionFilterGroup) & kGroupCharacter) != 0;
+}
+inline bool& inCharacterPass() {
+  static bool on = false;
+  return on;
 }
 
 // Creation order of the object, then order of first sight: the key everything is sorted by.
@@ -114,6 +126,23 @@ struct BodyRec {
   Vec3 preAngVel{0, 0, 0};
 };
 
+class CharacterController;
+// A walker's capsule. Its ghost carries no user pointer, so that contacts, triggers and rays
+// pass it by: the walker's own trigger colliders are what the game sees.
+struct CharacterRec {
+  CharacterController* cc = nullptr;
+  std::shared_ptr<bool> alive;
+  std::unique_ptr<btCapsuleShape> shape;
+  std::unique_ptr<btPairCachingGhostObject> ghost;
+  std::unique_ptr<btKinematicCharacterController> controller;
+  Vec3 feet{0, 0, 0};  // where the last step left the object, to tell a script's move
+  // As built: a change rebuilds the capsule.
+  float radius = 0, height = 0, step = 0, slope = 0;
+  Vec3 center{0, 0, 0};
+  std::string error;
+  ~CharacterRec();
+};
+
 class VehicleCaster;
 struct VehicleRec {
   RaycastVehicle* handle = nullptr;
@@ -130,7 +159,13 @@ struct TriggerPair {
   std::shared_ptr<bool> aAlive;
   Collider* b = nullptr;
   std::shared_ptr<bool> bAlive;
+  // The rigid body each side moves with, when it does (an empty key when not).
+  OrderKey aBody{};
+  OrderKey bBody{};
 };
+
+// A body touching a collider through any of its parts: what the body's own object hears of.
+using BodyContact = std::pair<OrderKey, OrderKey>;  // body, other collider
 
 struct ContactEvent {
   enum Type { Exit, Enter, Stay, CollisionEnter } type = Enter;
@@ -141,6 +176,12 @@ struct ContactEvent {
   std::shared_ptr<bool> bAlive;
   // Collision enter only: what each side is told.
   std::shared_ptr<Collision> forA, forB;
+  // Trigger events: whether the object of the rigid body behind each side hears this one.
+  // A bus with two colliders in one gate is one contact for the bus's own components.
+  OrderKey aBody{};
+  OrderKey bBody{};
+  bool aBodyTold = true;
+  bool bBodyTold = true;
 };
 
 struct PhysicsWorld::Impl {
@@ -159,6 +200,8 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> bodyList;                    // the same, in key order, for the passes
   std::vector<std::pair<int, BodyRec*>> writeOrder;  // scratch for writeBack
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
+  std::unique_ptr<btGhostPairCallback> ghostPairs;
+  std::vector<std::unique_ptr<CharacterRec>> characters;  // in order of joining
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
   // Colliders whose fields are not announced when written (meshes): compared every step.
   std::vector<ColliderRec*> polledColliders;
@@ -210,6 +253,12 @@ struct PhysicsWorld::Impl {
   bool unchanged(const ColliderRec& r) const;
   void refreshTriggers();
   void findTriggerPairs(std::map<PairKey, TriggerPair>& now);
+  // Sets the body flags of trigger events from `first` on: an enter is the body's when none
+  // of its parts touched that collider before (`before`), an exit when none does after
+  // (`after`), a stay once per step.
+  void markBodyContacts(std::vector<ContactEvent>& events, std::size_t first,
+                        const std::map<PairKey, TriggerPair>* before, const std::map<PairKey, TriggerPair>& after);
+  std::vector<BodyContact> bodyContactsBefore, bodyContactsAfter, bodyContactsTold;  // scratch
 
   // ---- vehicles (PhysicsVehicles.cpp) ----
   void syncVehicles(float dt);
@@ -217,6 +266,12 @@ struct PhysicsWorld::Impl {
   void detachVehicles(BodyRec& b);
   void detachVehicle(VehicleRec& v);
   VehicleRec* vehicleRec(const RaycastVehicle& v);
+
+  // ---- characters (PhysicsCharacters.cpp) ----
+  void buildCharacter(CharacterRec& r);
+  void removeCharacter(CharacterRec& r);
+  void syncCharacters();
+  void stepCharacters(float dt);
 
   // ---- contacts (PhysicsContacts.cpp) ----
   bool triggerPairAllowed(const ColliderRec& trigger, const ColliderRec& other) const;

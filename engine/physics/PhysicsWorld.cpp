@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/ShapeChecks.h"
 
@@ -46,6 +47,7 @@ bool isIdentity(const btTransform& t) {
 // The step's narrow phase, without trigger pairs: those are tested once, after the step.
 void stepNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   if (isTriggerPair(pair)) return;
+  if (isCharacterPair(pair) && !inCharacterPass()) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -65,6 +67,8 @@ PhysicsWorld::Impl::Impl(World& w)
           std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
   dynamics->setGravity(btVector3(0, -9.81f, 0));
   dispatcher->setNearCallback(&stepNearCallback);
+  ghostPairs = std::make_unique<btGhostPairCallback>();
+  broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs.get());
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -73,6 +77,8 @@ PhysicsWorld::Impl::~Impl() {
     v->handle->simulated_ = false;
   }
   vehicles.clear();
+  for (auto& ch : characters) removeCharacter(*ch);
+  characters.clear();
   for (auto& [rb, b] : bodies)
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
   for (auto& [c, r] : colliders) {
@@ -105,6 +111,8 @@ std::unique_ptr<PhysicsWorld> PhysicsWorld::attach(World& world) {
     if (live(*rb)) p->bodyChanged(*rb);
   for (Collider* c : world.findObjectsOfType<Collider>())
     if (live(*c)) p->colliderChanged(*c);
+  for (CharacterController* c : world.findObjectsOfType<CharacterController>())
+    if (live(*c)) p->characterChanged(*c);
   return p;
 }
 
@@ -118,6 +126,8 @@ Vec3 PhysicsWorld::gravity() const { return toGl(impl_->dynamics->getGravity());
 
 void PhysicsWorld::setGravity(const Vec3& g) {
   impl_->dynamics->setGravity(toBt(g));
+  for (auto& ch : impl_->characters)
+    if (ch->controller) ch->controller->setGravity(toBt(g));
   for (auto& [rb, b] : impl_->bodies)
     if (b->inWorld) b->body->activate(true);
 }
@@ -154,6 +164,7 @@ void PhysicsWorld::fixedStep(float dt) {
   m.syncVehicles(dt);
   // One step of exactly dt: the world's own fixed step is the only clock.
   m.dynamics->stepSimulation(dt, 0);
+  m.stepCharacters(dt);
   m.writeBack();
   m.readVehicles();
   std::vector<ContactEvent> events;
@@ -298,6 +309,7 @@ void PhysicsWorld::Impl::sync() {
   processMoved();
   processDirty();
   syncBodies();
+  syncCharacters();
 }
 
 bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
@@ -454,7 +466,7 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
   r.object->setCollisionFlags(flags);
   r.object->setWorldTransform(poseOf(c.transform()) * r.local);
   int group = kGroupStatic;
-  int mask = kGroupDynamic | kGroupBodyTrigger;
+  int mask = kGroupDynamic | kGroupBodyTrigger | kGroupCharacter;
   if (r.trigger && body) {
     group = kGroupBodyTrigger;
     mask = kGroupDynamic | kGroupKinematic | kGroupStatic | kTriggerGroups;
@@ -639,7 +651,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
     mask = kGroupNone;
   } else if (b.kinematic) {
     group = kGroupKinematic;
-    mask = kGroupDynamic | kTriggerGroups;
+    mask = kGroupDynamic | kTriggerGroups | kGroupCharacter;
   }
   dynamics->addRigidBody(b.body.get(), group, mask);
   b.inWorld = true;
@@ -773,6 +785,7 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
   auto it = colliders.find(&c);
   if (it == colliders.end()) return;
   ColliderRec& r = *it->second;
+  const std::size_t firstExit = exits.size();
   for (auto p = triggerPairs.begin(); p != triggerPairs.end();) {
     if (p->second.a == &c || p->second.b == &c) {
       ContactEvent e;
@@ -782,12 +795,15 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c, std::vector<ContactEven
       e.aAlive = p->second.aAlive;
       e.b = p->second.b;
       e.bAlive = p->second.bAlive;
+      e.aBody = p->second.aBody;
+      e.bBody = p->second.bBody;
       exits.push_back(std::move(e));
       p = triggerPairs.erase(p);
     } else {
       ++p;
     }
   }
+  if (exits.size() > firstExit) markBodyContacts(exits, firstExit, nullptr, triggerPairs);
   std::erase_if(touching, [&](const PairKey& p) { return p.first == r.key || p.second == r.key; });
   removeColliderObject(r);
   leaveBody(r);

@@ -22,6 +22,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class RaycastVehicle;
+class CharacterController;
 
 class PhysicsWorld : public Subsystem {
  public:
@@ -61,6 +62,8 @@ class PhysicsWorld : public Subsystem {
   void bodyLeaving(Rigidbody& rb);
   void vehicleChanged(RaycastVehicle& v);
   void vehicleLeaving(RaycastVehicle& v);
+  void characterChanged(CharacterController& c);
+  void characterLeaving(CharacterController& c);
   Rigidbody* attachedBodyOf(const Collider& c) const;
 
   struct Impl;

@@ -2,6 +2,7 @@
 // buttons. A press goes to the first control up from the target that handles it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/UI.h"
@@ -54,6 +55,27 @@ TEST_F(UITest, PressAndReleaseOnAnEventTriggerRunItsBindings) {
   EXPECT_FALSE(trigger.held);
   EXPECT_EQ(target().pings, 1);
   EXPECT_TRUE(ctx.errors().empty());
+}
+
+TEST_F(UITest, HandlersSeeTheirOwnEventsPointerNotTheMouse) {
+  std::vector<PointerEvent> seen;
+  target().hook = [&](Probe&, const std::string& callback) {
+    if (callback != "Ping") return;
+    const PointerEvent* e = engine::ui::currentEvent();
+    ASSERT_NE(e, nullptr);
+    seen.push_back(*e);
+  };
+  ctx.world().input().mousePosition = {5, 5};
+  // Two fingers let go in one frame: each handler sees its own.
+  ctx.world().queuePointer({PointerEvent::Up, ctx.object("Canvas/Race"), {300, 40}, {0, 0}, 7});
+  ctx.world().queuePointer({PointerEvent::Down, ctx.object("Canvas/Panel/Pad"), {900, 600}, {0, 0}, 3});
+  ctx.frames(1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].position, engine::Vec2(300, 40));
+  EXPECT_EQ(seen[0].pointerId, 7);
+  EXPECT_EQ(seen[1].position, engine::Vec2(900, 600));
+  EXPECT_EQ(seen[1].pointerId, 3);
+  EXPECT_EQ(engine::ui::currentEvent(), nullptr) << "no event outside the handlers";
 }
 
 TEST_F(UITest, AClickGoesToTheFirstControlUpFromTheTarget) {
@@ -115,6 +137,33 @@ TEST_F(UITest, EventsOnInactiveOrDestroyedTargetsDoNothing) {
   ctx.world().queuePointer({PointerEvent::Click, pause, {0, 0}, {0, 0}});
   ctx.frames(1);
   EXPECT_EQ(ctx.errors().size(), 1u);
+}
+
+
+// A fill amount stays a fraction whoever writes it: code that adds a frame's time step, a
+// scene file, or a scenario's set.
+TEST(FillAmountTest, StaysWithinZeroAndOne) {
+  struct Case {
+    float start;
+    float write;  // added to start
+    float want;
+  } cases[] = {
+      {0.9f, 0.3f, 1},     // a bar that grows past full stops at full
+      {0.2f, -0.5f, 0},    // and one that shrinks past empty at empty
+      {0.25f, 0.25f, 0.5f},  // in between nothing changes
+  };
+  for (const Case& c : cases) {
+    engine::FillAmount f = c.start;
+    f += c.write;
+    EXPECT_FLOAT_EQ(f, c.want) << c.start << " + " << c.write;
+  }
+  engine::FillAmount nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FLOAT_EQ(nan, 0);
+
+  SceneContext ctx;
+  ctx.adopt(R"({"objects": [{"name": "Bar", "components": [{"kind": "Image", "fillAmount": 1.5}]}]})");
+  ASSERT_TRUE(ctx.error().empty()) << ctx.error();
+  EXPECT_FLOAT_EQ(ctx.component<engine::Image>("Bar").fillAmount, 1);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Render.h"
+#include "engine/World.h"
 #include "render/Meshes.h"
+#include "render/PersonFigure.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ TEST(Meshes, EveryTriangleFacesOutOfItsSolid) {
     bool convex;  // normals point away from the middle
   };
   const Case cases[] = {{"box", true},     {"cylinder", true}, {"sphere", true},
-                        {"capsule", true}, {"plane", false},   {"bus", false}};
+                        {"capsule", true}, {"plane", false},   {"bus", false}, {"person", false}};
   for (const Case& c : cases) {
     const frontend::MeshData m = frontend::buildMesh(c.mesh);
     ASSERT_FALSE(m.parts.empty()) << c.mesh;
@@ -77,6 +79,35 @@ TEST(Meshes, TheBusHasBodyWindowsWheelsAndLampsInThatOrder) {
   EXPECT_GT(bus.parts[0].color.r, bus.parts[2].color.r) << "a yellow body over black tyres";
   for (const auto& name : engine::MeshName::known()) EXPECT_FALSE(frontend::buildMesh(name).parts.empty()) << name;
   EXPECT_TRUE(frontend::buildMesh("teapot").parts.empty());
+}
+
+// The figure's legs swing while it covers ground, whatever moves it, and come to rest when it
+// stops; a teleport is not a stride.
+TEST(PersonFigure, LegsSwingOnlyWhileItWalks) {
+  engine::World world;
+  engine::SceneObject& figure = world.makeDetached("Walker");
+  frontend::PersonGait gait;
+  auto stride = [&](float step, int frames) {
+    float widest = 0;
+    for (int i = 0; i < frames; ++i) {
+      figure.transform().setPosition(figure.transform().position() + Vec3(0, 0, step));
+      widest = std::max(widest, std::abs(gait.swing(figure)));
+    }
+    return widest;
+  };
+  EXPECT_EQ(stride(0, 10), 0) << "standing";
+  EXPECT_GT(stride(1.4f / 60, 60), 20) << "walking";
+  stride(0, 30);
+  EXPECT_EQ(stride(0, 1), 0) << "at rest again";
+  EXPECT_EQ(stride(50, 1), 0) << "a teleport";
+  // The legs turn about the hip, opposite ways; the rest of the figure does not.
+  const engine::Mat4 still(1);
+  EXPECT_EQ(frontend::PersonGait::partModel(still, 0, 30), still);
+  const Vec3 foot(0, 0, 0);
+  const Vec3 left = Vec3(frontend::PersonGait::partModel(still, 2, 30) * engine::Vec4(foot, 1));
+  const Vec3 right = Vec3(frontend::PersonGait::partModel(still, 3, 30) * engine::Vec4(foot, 1));
+  EXPECT_NEAR(left.z, -right.z, 1e-5f);
+  EXPECT_GT(std::abs(left.z), 0.3f);
 }
 
 }  // namespace

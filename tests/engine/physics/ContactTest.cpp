@@ -52,6 +52,49 @@ TEST_F(ContactTest, PassingThroughATriggerEntersOnceStaysEachStepAndExitsOnce) {
   EXPECT_EQ(runner.lines.front(), "enter Gate");
 }
 
+// A bus has a solid body and a collider of its own on the root: the gate hears of each part,
+// the bus's own components hear of the gate once, and a part's own object of its part.
+TEST_F(ContactTest, ABodyWithTwoPartsInATriggerIsOneContactForTheBody) {
+  Recorder& gate = recorder(trigger());
+  SceneObject& bus = make("Bus", {-4, 0, 0});
+  box(bus, {0.5f, 0.5f, 0.5f});
+  SceneObject& shell = make("Shell", {-4, 0, 0}, &bus);
+  box(shell, {2, 1, 1});
+  auto& rb = body(bus);
+  rb.useGravity = false;
+  rb.velocity = {4, 0, 0};
+  Recorder& busHears = recorder(bus);
+  Recorder& shellHears = recorder(shell);
+  int stepsInside = 0;
+  for (int i = 0; i < 150; ++i) {
+    const int before = busHears.count("stay");
+    steps(1);
+    stepsInside += busHears.count("stay") > before ? 1 : 0;
+    EXPECT_LE(busHears.count("stay") - before, 1) << "one stay a step";
+  }
+  EXPECT_EQ(busHears.count("enter"), 1);
+  EXPECT_EQ(busHears.count("exit"), 1);
+  EXPECT_EQ(busHears.count("stay"), stepsInside);
+  EXPECT_GT(stepsInside, 40);  // the shell's 4 m of overlap at 4 m/s
+  EXPECT_EQ(shellHears.count("enter"), 1);
+  EXPECT_EQ(shellHears.count("exit"), 1);
+  EXPECT_EQ(gate.count("enter"), 2);
+  EXPECT_EQ(gate.count("enter Bus"), 1);
+  EXPECT_EQ(gate.count("enter Shell"), 1);
+
+  // One part leaving the simulation while the other stays inside is no exit for the bus.
+  rb.velocity = {0, 0, 0};
+  bus.transform().setPosition({0, 0, 0});
+  steps(2);
+  ASSERT_EQ(busHears.count("enter"), 2);
+  shell.GetComponent<engine::Collider>()->setEnabled(false);
+  steps(2);
+  EXPECT_EQ(busHears.count("exit"), 1);
+  bus.GetComponent<engine::Collider>()->setEnabled(false);
+  steps(1);
+  EXPECT_EQ(busHears.count("exit"), 2);
+}
+
 TEST_F(ContactTest, ScriptedMovesAreSeenOnTheNextStep) {
   struct Case {
     const char* name;
@@ -178,9 +221,9 @@ TEST_F(ContactTest, OnlyContactsWithARigidBodyAreReported) {
   Recorder& busHears = recorder(bus);
   bus.transform().setPosition({0, 0, 0});
   steps(1);
-  // Told once for each of its colliders in the gate (the ball and the door trigger), and
-  // about the kerb, which its door trigger met.
-  EXPECT_EQ(busHears.count("enter Gate"), 2);
+  // Told once of the gate, which two of its colliders (the ball and the door trigger) are
+  // in, and of the kerb, which its door trigger met.
+  EXPECT_EQ(busHears.count("enter Gate"), 1);
   EXPECT_EQ(busHears.count("enter Kerb"), 1);
   EXPECT_EQ(gate.count("enter Bus"), 1);
 }

@@ -1,0 +1,14 @@
+#pragma once
+// Where a boarding passenger's walk ends, beside the bus door: the passenger is aboard.
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace game {
+
+class PassengerEndPosition : public engine::Component {
+ public:
+  void OnTriggerEnter(engine::Collider& other) override;
+  static void describe(engine::Kind<PassengerEndPosition>& k);
+};
+
+}  // namespace game
