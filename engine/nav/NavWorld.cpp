@@ -440,7 +440,14 @@ void NavWorld::step(float dt) {
     float want = a->isStopped ? 0 : std::max(0.0f, a->speed);
     if (want > 0 && m.obstacleAhead(*a, *ag)) want = 0;
     if (a->hasDestination_ && a->stoppingDistance > 0 && a->remaining_ <= a->stoppingDistance) want = 0;
-    if (want != a->appliedSpeed_ || ag->params.maxAcceleration != a->acceleration || ag->params.radius != a->radius) {
+    // Brake in time for the destination: the crowd alone would only slow down in the last
+    // couple of metres and overshoot by the braking distance.
+    if (a->hasDestination_ && want > 0) {
+      const float left = std::max(0.0f, a->remaining_ - a->stoppingDistance);
+      want = std::min(want, std::max(1.0f, std::sqrt(2 * a->acceleration * left)));
+    }
+    if (std::abs(want - a->appliedSpeed_) > 0.05f || ag->params.maxAcceleration != a->acceleration ||
+        ag->params.radius != a->radius) {
       dtCrowdAgentParams p = m.paramsOf(*a);
       p.maxSpeed = want;
       m.crowd->updateAgentParameters(a->crowdIndex_, &p);
