@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -1063,12 +1064,37 @@ struct Town {
   // ---- scene output
   static Json object(const std::string& name) { return Json{{"name", name}}; }
 
+  // Big number lists go packed: 32-bit little-endian values in base64, which the game reads
+  // as one string instead of lexing every number.
+  template <class T>
+  static std::string packed(const std::vector<T>& values) {
+    static const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes(values.size() * 4, '\0');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::uint32_t u = 0;
+      static_assert(sizeof(T) == 4);
+      std::memcpy(&u, &values[i], 4);
+      for (int k = 0; k < 4; ++k)
+        bytes[4 * i + static_cast<std::size_t>(k)] = static_cast<char>((u >> (8 * k)) & 0xffu);
+    }
+    std::string out = "b64:";
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+      const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+      std::uint32_t v = 0;
+      for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+      for (std::size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[(v >> (18 - 6 * k)) & 63u] : '=';
+    }
+    return out;
+  }
+
   static Json staticMesh(const Mesh& m) {
-    Json verts = Json::array(), tris = Json::array(), paints = Json::array(), parts = Json::array();
+    std::vector<float> verts;
+    std::vector<std::int32_t> tris;
+    Json paints = Json::array(), parts = Json::array();
     for (const V3& v : m.v) {
-      verts.push_back(v.x);
-      verts.push_back(v.y);
-      verts.push_back(v.z);
+      verts.push_back(static_cast<float>(v.x));
+      verts.push_back(static_cast<float>(v.y));
+      verts.push_back(static_cast<float>(v.z));
     }
     int index = 0;
     for (const auto& [paint, list] : m.tris) {
@@ -1079,7 +1105,11 @@ struct Town {
       parts.push_back(index++);
       parts.push_back(static_cast<int>(list.size() / 3));
     }
-    return Json{{"kind", "StaticMesh"}, {"vertices", verts}, {"triangles", tris}, {"paints", paints}, {"parts", parts}};
+    return Json{{"kind", "StaticMesh"},
+                {"vertices", packed(verts)},
+                {"triangles", packed(tris)},
+                {"paints", paints},
+                {"parts", parts}};
   }
 
   static Json meshCollider(const Solid& s) {
