@@ -816,9 +816,10 @@ struct Town {
     trig["tag"] = "checkpoint";
     trig["position"] = Json::array({0, 3, 0});
     trig["components"] = Json::array({trigger({14, 6, 3}, {0, 0, 0})});
-    g["children"] = Json::array({trig, meshBox("LeftPost", {-7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
-                                 meshBox("RightPost", {7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
-                                 meshBox("Banner", {0, 6.4, 0}, {14.6, 1, 0.3}, "box", "#ff8c1a")});
+    // The banner stands clear of the chase camera, which rides 7 m over the bus.
+    g["children"] = Json::array({trig, meshBox("LeftPost", {-7, 4.5, 0}, {0.6, 4.5, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("RightPost", {7, 4.5, 0}, {0.6, 4.5, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("Banner", {0, 9.1, 0}, {14.6, 1, 0.3}, "box", "#ff8c1a")});
     return g;
   }
 
@@ -833,10 +834,10 @@ struct Town {
     finish["tag"] = "Finish";
     finish["components"] =
         Json::array({{{"kind", "Animation"}, {"clips", Json::array({"FinishWave"})}, {"clip", "FinishWave"}}});
-    finish["children"] = Json::array({meshBox("ArchL", {-7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
-                                      meshBox("ArchR", {7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
-                                      meshBox("ArchTop", {0, 8.3, 0}, {15, 1.2, 0.6}, "box", "#e6194b"),
-                                      meshBox("Flag", {0, 9.6, 0}, {4, 1.4, 0.1}, "box", "#ffffff")});
+    finish["children"] = Json::array({meshBox("ArchL", {-7, 4.7, 0}, {0.8, 4.7, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchR", {7, 4.7, 0}, {0.8, 4.7, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchTop", {0, 9.6, 0}, {15, 1.2, 0.6}, "box", "#e6194b"),
+                                      meshBox("Flag", {0, 10.9, 0}, {4, 1.4, 0.1}, "box", "#ffffff")});
     f["children"] = Json::array({pad, finish});
     return f;
   }
@@ -1130,7 +1131,11 @@ struct Town {
       e.push_back(ed.b);
     }
     Json o = object("RoadNetwork");
-    o["components"] = Json::array({{{"kind", "RoadNetwork"}, {"nodes", n}, {"edges", e}, {"width", w}}});
+    const Json& park = desc.at("park");
+    const Json water = Json::array({river.x0, river.z0, river.x1, river.z1});
+    const Json parks = Json::array({park.at("x").at(0), park.at("z").at(0), park.at("x").at(1), park.at("z").at(1)});
+    o["components"] = Json::array(
+        {{{"kind", "RoadNetwork"}, {"nodes", n}, {"edges", e}, {"width", w}, {"water", water}, {"parks", parks}}});
     return o;
   }
 
