@@ -948,7 +948,8 @@ struct Town {
   Json groundObject() {
     // Grass to the horizon, with the river's channel left open.
     Mesh g;
-    const double far = 3000;
+    // Far enough that the fog hides its edge, short of the arcade tracks out at x = 3000.
+    const double far = 1500;
     const Rect rv = river;
     g.flat(kGrass, {{-far, -far}, {rv.x0, -far}, {rv.x0, far}, {-far, far}}, 0);
     g.flat(kGrass, {{rv.x1, -far}, {far, -far}, {far, far}, {rv.x1, far}}, 0);
