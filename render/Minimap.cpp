@@ -16,7 +16,8 @@ using engine::Vec2;
 void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minimap& map, const engine::ui::Rect& r,
                  float screenHeight, float scale) {
   if (r.w <= 0 || r.h <= 0) return;
-  const engine::guide::Way way = engine::guide::find(world, map.follow);
+  engine::guide::Way way = engine::guide::find(world, map.follow);
+  if (!engine::guide::shown(world, map.showWith)) way.target = nullptr;
   const ImVec2 p0{r.x, screenHeight - (r.y + r.h)};
   const ImVec2 p1{r.x + r.w, screenHeight - r.y};
   const ImVec2 c{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
