@@ -327,7 +327,7 @@ void Autopilot::drive(float dt) {
       if (glm::length(n) < 1e-3f) n = b;
       n = glm::normalize(n);
       const float c = std::max(0.5f, glm::dot(n, b));
-      lane[i] = road[i] + n * (kLane / c);
+      lane[i] = road[i] + n * (kLane * laneSide_ / c);
     }
     road = lane;
   }
@@ -407,6 +407,22 @@ void Autopilot::drive(float dt) {
     }
   }
   if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
+  // Held up behind something slow for a while on a straight: pass it in the other lane
+  // while nothing comes the other way there, then back to the right-hand lane.
+  if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 40) {
+    if (result.time - heldUpSince_ > 3 && laneSide_ > 0) {
+      engine::RaycastHit hit;
+      const Vec3 left = at + Vec3{0, 1.0f, 0} - right3 * (2 * kLane) + fwd * 5.5f;
+      if (!engine::Physics::Raycast(left, fwd, hit, 40.0f) || hit.rigidbody == nullptr) {
+        laneSide_ = -1;
+        passUntil_ = result.time + 8;
+        say("passing");
+      }
+    }
+  } else {
+    heldUpSince_ = result.time;
+  }
+  if (laneSide_ < 0 && (result.time > passUntil_ || toGoal < 30)) laneSide_ = 1;
   if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
   if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
   if (bay && toGoal < 2.5f) want = 0;
