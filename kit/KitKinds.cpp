@@ -5,7 +5,8 @@
 #include "kit/Joystick.h"
 #include "kit/VehicleController.h"
 #include "kit/VehicleViewConfig.h"
-#include "kit/VehicleVisuals.h" "kit/Walker.h"
+#include "kit/VehicleVisuals.h"
+#include "kit/Walker.h"
 
 namespace kit {
 
