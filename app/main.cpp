@@ -11,10 +11,12 @@
 #include "engine/UILayout.h"
 #endif
 
+#include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/Setup.h"
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "render/Frontend.h"
 #include "sdk/AdNetwork.h"
@@ -109,6 +111,23 @@ int main(int argc, char** argv) {
 #endif
   if (!app::setUp(world, opts)) return 1;
 
+  if (opts.autopilotMode > 0) {
+    if (!opts.window) return app::runAutopilot(world, opts.autopilotMode, opts.autopilotLevel, std::cout);
+    // In a window the autopilot rides along as a component; the front end runs the frames.
+    app::registerAutopilotKind();
+    world.store().SetInt("SelectedMode", opts.autopilotMode);
+    world.store().SetInt("CurrentLevel" + std::to_string(opts.autopilotMode), opts.autopilotLevel);
+    world.store().SetInt("Controls", 2);
+    if (world.store().GetInt("SelectedBus", 0) < 1) world.store().SetInt("SelectedBus", 1);
+    if (!world.LoadScene("GamePlay")) return 1;
+    engine::SceneObject& host = world.createObject("Autopilot");
+    world.DontDestroyOnLoad(host);
+    host.AddComponent<app::Autopilot>().out = &std::cout;
+    frontend::WindowOptions window;
+    window.width = opts.width;
+    window.height = opts.height;
+    return frontend::runWindowed(world, window);
+  }
   if (!opts.scenario.empty()) {
     app::ScenarioRunner runner(world, std::cout);
     runner.adShown = sdk::isShown;

@@ -1,17 +1,41 @@
 #include "engine/Audio.h"
 
+#include <algorithm>
+
 #include "engine/World.h"
 
 namespace engine {
 
-int SilentAudio::play(const std::string& clip, float, bool loop) {
+void AudioBackend::noteStarted(const std::string& clip) {
+  // Dropped in halves, so that a note costs no more than a push on average.
+  if (started.size() >= 2 * kStartedKept)
+    started.erase(started.begin(), started.begin() + static_cast<std::ptrdiff_t>(started.size() - kStartedKept));
   started.push_back(clip);
+}
+
+int SilentAudio::play(const std::string& clip, float, bool loop) {
+  noteStarted(clip);
   const int id = next_++;
   voices_[id] = loop;
+  if (!loop) {
+    shortVoices_.push_back(id);
+    if (shortVoices_.size() > kShortVoicesKept) {
+      voices_.erase(shortVoices_.front());
+      shortVoices_.pop_front();
+    }
+  }
   return id;
 }
 
-void SilentAudio::stop(int voice) { voices_.erase(voice); }
+void SilentAudio::stop(int voice) {
+  const auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  if (!it->second) {
+    const auto q = std::find(shortVoices_.begin(), shortVoices_.end(), voice);
+    if (q != shortVoices_.end()) shortVoices_.erase(q);
+  }
+  voices_.erase(it);
+}
 
 bool SilentAudio::playing(int voice) const { return voices_.count(voice) != 0; }
 

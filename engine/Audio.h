@@ -1,6 +1,8 @@
 #pragma once
 // Audio sources and the backend that plays them. Without a sound device the silent
 // backend keeps the bookkeeping so that the game behaves the same.
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,20 +22,29 @@ class AudioBackend {
   // Playback speed, 1 as recorded; 2 plays an octave up in half the time.
   virtual void setPitch(int /*voice*/, float /*pitch*/) {}
   virtual bool playing(int voice) const = 0;
-  // Every clip started so far, for tests: the order in which sounds were asked for.
+  // The clips started lately, oldest first, for tests: the order in which sounds were asked
+  // for. Only the last few hundred are kept, so that a long session does not grow with it.
   std::vector<std::string> started;
+  static constexpr std::size_t kStartedKept = 256;
+
+ protected:
+  void noteStarted(const std::string& clip);
 };
 
-// Keeps voices "playing" until stopped (loops) or for the clip's nominal length.
+// Keeps voices "playing" until stopped. Nobody stops a one-shot, so only the latest few
+// sounds that do not loop count as still playing; a loop plays until it is stopped.
 class SilentAudio : public AudioBackend {
  public:
   int play(const std::string& clip, float volume, bool loop) override;
   void stop(int voice) override;
   void setVolume(int, float) override {}
   bool playing(int voice) const override;
+  std::size_t voices() const { return voices_.size(); }
+  static constexpr std::size_t kShortVoicesKept = 64;
 
  private:
-  std::unordered_map<int, bool> voices_;
+  std::unordered_map<int, bool> voices_;  // voice -> loops
+  std::deque<int> shortVoices_;           // the sounds that end by themselves, oldest first
   int next_ = 1;
 };
 

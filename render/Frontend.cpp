@@ -41,9 +41,12 @@ std::string defaultSoundsDir() {
   namespace fs = std::filesystem;
   if (char* base = SDL_GetBasePath()) {
     const fs::path beside = fs::path(base) / "sounds";
+    // An installed game: <prefix>/bin/busgame with its sounds in <prefix>/share/busgame.
+    const fs::path installed = fs::path(base) / ".." / "share" / "busgame" / "sounds";
     SDL_free(base);
     std::error_code ec;
     if (fs::is_directory(beside, ec)) return beside.string();
+    if (fs::is_directory(installed, ec)) return installed.string();
   }
   return BUSGAME_BUILD_SOUNDS;
 }

@@ -21,7 +21,7 @@ void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minim
   const ImVec2 p1{r.x + r.w, screenHeight - r.y};
   const ImVec2 c{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
   const float rounding = std::min(r.w, r.h) * 0.12f;
-  dl->AddRectFilled(p0, p1, IM_COL32(38, 58, 40, 215), rounding);
+  dl->AddRectFilled(p0, p1, IM_COL32(38, 58, 40, 238), rounding);
   if (!way.player) {
     dl->AddRect(p0, p1, IM_COL32(255, 255, 255, 200), rounding, 0, 2 * scale);
     return;

@@ -122,7 +122,7 @@ std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
 }
 
 int SdlAudio::play(const std::string& clip, float volume, bool loop) {
-  started.push_back(clip);
+  noteStarted(clip);
   return mixer_->play(load(clip), volume, loop);
 }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Lays the traffic-stop episode of level 5 (mode 1) on its road: the speeding car that pulls
-over into the stop zone ahead of the bus, a parked van that can be stopped too, each with the
-guide path to the fine post, and the fine post. Run from the repository root after the road
-moved:
+"""Lays the traffic-stop episode of level 5 (mode 1) on the town's row 1 straight: the speeding
+car that pulls over into the stop zone on the shoulder ahead of the bus, a parked van that can
+be stopped too, each with the guide path to the fine post, and the fine post. Run from the
+repository root after the town moved:
 
     python3 tools/genstop.py
 """
+import copy
 import json
 import math
 
@@ -56,10 +57,10 @@ def guide_path(name, frm, to, origin, h):
              "components": [{"kind": "GuideTarget", "order": 0, "label": "Fine post"}]}]}]}
 
 
-def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=6.0, path_from=None):
+def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=9.0, path_from=None):
     o = {"name": name, "prefab": prefab, "position": pos, "rotation": [0, h, 0],
          "components": [
-             {"kind": "NavMeshAgent", "speed": speed, "acceleration": 3.0},
+             {"kind": "NavMeshAgent", "speed": speed, "acceleration": 4.0},
              {"kind": "BoxCollider", "isTrigger": True, "center": [0, 1.5, -2], "size": [9, 3, 16]},
              {"kind": "TrafficStop", "stopcarButton": "Canvas/HUD/StopCarButton",
               "stopcarbuttonimage": "Canvas/HUD/StopCarButton:Image",
@@ -74,50 +75,77 @@ def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=6.0, pa
     return o
 
 
-lv = json.load(open(P))
-obj = lv['children'][0]
-kids = {c['name']: c for c in obj['children']}
-for r in kids['Road']['children']:
-    if r['name'].startswith('Road'):
-        r['layer'] = 8
-roads = {r['name']: r for r in kids['Road']['children']}
-gates = kids['Gates']['children']
-# The route leads the first stretch; the stop itself ends the drive.
-kids['Gates']['children'] = [g for g in gates if g['name'] in ('Gate1', 'Gate2', 'Gate3')]
-for g in kids['Gates']['children']:
-    g['components'] = [c for c in g.get('components', []) if c.get('kind') != 'GuideTarget'] + [
-        {"kind": "GuideTarget", "order": 0, "label": "Gate"}]
-obj['children'] = [c for c in obj['children'] if c['name'] not in ('FinalPosition', 'Traffic')]
+# The row 1 straight of the town, east-bound from the start (StartPoint5 at (-250, -303), heading
+# 90); the traffic-stop shoulder on its south side, its centre at (-180, -307.75); the
+# pavement behind it free for the fine post.
+H = 90.0
+pull = [-168.0, 0.0, -307.5]       # where the speeding car pulls over, at the front of the shoulder
+fine = [-185.0, 0.0, -313.5]       # the fine post, on the pavement behind the shoulder
+van = [-112.0, 0.0, -296.2]        # a van parked by the kerb on the far side, facing west
+car_start = [-225.0, 0.0, -303.0]  # the speeding car, ahead of the bus in its lane
+exit_spot = [-191.0, 0.1, -311.0]  # where the driver steps out, on the pavement by the shoulder
 
-r4, r5, r2 = roads['Road4'], roads['Road5'], roads['Road2']
-p4 = (r4['position'][0], r4['position'][2]); h4 = r4['rotation'][1]
-p5 = (r5['position'][0], r5['position'][2]); h5 = r5['rotation'][1]
-p2 = (r2['position'][0], r2['position'][2]); h2 = r2['rotation'][1]
-pull = at(p4, h4, 6, 3.6)          # where the speeding car pulls over, by the kerb
-fine = at(p4, h4, 12, 10.5)        # the fine post, on the verge beside it
-van = at(p5, h5, 8, 3.6)
-car_start = at(p2, h2, 10, 2.5)
-speeding = stoppable("SpeedingCar", "prefabs/traffic/Sedan.json", car_start, h2, "#e63946", fine,
+speeding = stoppable("SpeedingCar", "prefabs/traffic/Sedan.json", car_start, H, "#e63946", fine,
                      destination=f"{L}/PullOver/Spot")
-speeding_path = guide_path("Path", at(p4, h4, 6, 5.5), fine, pull, h4)
-van_car = stoppable("ParkedVan", "prefabs/traffic/Van.json", van, h5, "#f1faee", fine)
-van_path = guide_path("Path", at(p5, h5, 8, 5.5), fine, van, h5)
-# A path rides with its car: it is laid out for the place where the car stands when stopped.
-speeding["children"].append(speeding_path)
-van_car["children"].append(van_path)
+speeding["children"].append(guide_path("Path", [pull[0] - 6, 0, pull[2] - 2.5], fine, pull, H))
+van_car = stoppable("ParkedVan", "prefabs/traffic/Van.json", van, H + 180, "#f1faee", fine)
+# Parked: it does not drive, so it neither wanders nor joins the traffic.
+van_car["components"][0]["enabled"] = False
+van_car["components"].append({"kind": "TargetTraffic", "enabled": False})
+van_car["children"].append(guide_path("Path", [van[0] + 4, 0, van[2] - 3], fine, van, H + 180))
 
-traffic = {"name": "Traffic", "children": [
+# On foot, as in the hotel level: the driver (with the "challan" collider the fine post meets),
+# the camera pivots of the buses, and the level's ExitCarScript with the fine ending's figures.
+hotel = json.load(open('scenes/prefabs/levels/Level4.json'))
+driver = copy.deepcopy(next(c for c in hotel['children'] if c['name'] == 'Driver'))
+driver['children'] = [c for c in driver['children'] if c['name'] != 'Meet']
+driver['position'] = exit_spot
+pivots = copy.deepcopy(next(c for c in hotel['children'] if c['name'] == 'Pivots'))
+T = 'Objectives/Traffic'
+on_foot = {"name": "OnFoot", "components": [dict({"kind": "ExitCarScript"}, **{
+    **{f"playerPos{i}": f"{T}/ExitSpot" for i in range(1, 5)},
+    "player": "Driver", "joystick": "Canvas/HUD/OnFoot/Joystick",
+    **{f"carKinematic{i}": f"Cars/Bus{i}" for i in range(1, 5)},
+    "playerCom": "Driver/Pivot", "exitCarButton": "Canvas/HUD/OnFoot/ExitCar",
+    "PlayerAnimator": f"{T}/FinePost/Officer", "FakePoliceMan": f"{T}/FinePost/DancingOfficer",
+    "MyJoystick": "Canvas/HUD/OnFoot/Joystick", "GPsound": "GPSound", "Dancesound": f"{T}/FinePost/Music:AudioSource",
+    "DanceDialog": "Canvas/HUD/TrafficFine/DanceDialog", "speedmeter": "Canvas/HUD/Speedometer"})]}
+
+
+def figure(name, shirt, active=True, animator=False):
+    o = {"name": name, "children": [{"name": "Body", "children": [
+        box("Legs", [0, 0.45, 0], [0.38, 0.9, 0.2], "#1d3557"),
+        box("Torso", [0, 1.2, 0], [0.5, 0.6, 0.26], shirt),
+        box("Head", [0, 1.64, 0], [0.24, 0.26, 0.24], "#e0ac69"),
+        box("Cap", [0, 1.8, 0], [0.28, 0.08, 0.3], "#1d3557")]}]}
+    if not active:
+        o["active"] = False
+    if animator:
+        o["components"] = [{"kind": "Animator", "enabled": False}]
+    return o
+
+
+level = {"name": "Level5", "active": False, "children": [{"name": "Objectives", "children": [{"name": "Traffic", "children": [
     speeding, van_car,
-    {"name": "PullOver", "tag": "trafficstop", "position": pull, "rotation": [0, h4, 0],
+    {"name": "PullOver", "tag": "trafficstop", "position": pull, "rotation": [0, H, 0],
      "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [4, 2, 6]}],
-     "children": [{"name": "Spot"},
-                  box("Marking", [0, 0.1, 0], [3.2, 0.02, 7], "#ffffff55", transparent=True)]},
-    {"name": "FinePost", "position": fine, "rotation": [0, h4 + 180, 0], "children": [
-        box("Booth", [0, 1.3, 0], [2.2, 2.6, 2.2], "#264653"),
-        box("Roof", [0, 2.75, 0], [2.8, 0.3, 2.8], "#e9c46a"),
-        box("Sign", [0, 3.4, 0], [2.4, 0.9, 0.15], "#1d3557"),
-        box("Stripe", [0, 3.4, 0.09], [2.2, 0.25, 0.02], "#f1faee")]}]}
-obj['children'].append(traffic)
-json.dump(lv, open(P, 'w'), indent=1)
+     "children": [{"name": "Spot"}]},
+    {"name": "ExitSpot", "position": exit_spot},
+    {"name": "FinePost", "position": fine, "rotation": [0, 0, 0],
+     "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 1.5], "size": [5, 2.5, 3]},
+                    {"kind": "ChallanPositionScript", "challandialouge": "Canvas/HUD/TrafficFine/FineDialog",
+                     "passengercharacter": f"{L}/FinePost/Clerk", "parkingpath": f"{L}/SpeedingCar/parking pathParent/Path"}],
+     "children": [
+        figure("Officer", "#457b9d"),
+        figure("DancingOfficer", "#e63946", active=False),
+        figure("Clerk", "#f4a261", active=False, animator=True),
+        {"name": "Music", "components": [{"kind": "AudioSource", "clip": "menumusic", "loop": True, "playOnAwake": True,
+                                          "enabled": False}]},
+        box("Booth", [0, 1.3, -1.6], [2.2, 2.6, 2.2], "#264653"),
+        box("Roof", [0, 2.75, -1.6], [2.8, 0.3, 2.8], "#e9c46a"),
+        box("Sign", [0, 3.4, -1.6], [2.4, 0.9, 0.15], "#1d3557"),
+        box("Stripe", [0, 3.4, -1.51], [2.2, 0.25, 0.02], "#f1faee")]}]}]},
+    {"name": "OnFoot", "components": on_foot["components"]}, driver, pivots]}
+json.dump(level, open(P, 'w'), indent=1)
 open(P, 'a').write('\n')
 print("pull-over", pull, "fine post", fine)

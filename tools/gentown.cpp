@@ -930,7 +930,7 @@ struct Town {
       for (int e : n.edges) {
         if (std::find(used.begin(), used.end(), e) != used.end()) continue;
         const V2 d = awayFrom(n, e);
-        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + 16), yawOf(d)));
+        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + 28), yawOf(d)));
       }
     }
     Json o = object("Objectives");

@@ -465,9 +465,11 @@ class Builder {
     for (int i = 0; i < 8; ++i)
       flag.push_back(part("Square" + std::to_string(i), vec(-width / 2 + 2 + i * 4, 0.02, 0), vec(4, 0.04, 4),
                           i % 2 ? "#111111" : "#fafafa"));
-    flag.push_back(part("ArchLeft", vec(-width / 2 + 1, 4, -5), vec(0.8, 8, 0.8), "#e74c3c"));
-    flag.push_back(part("ArchRight", vec(width / 2 - 1, 4, -5), vec(0.8, 8, 0.8), "#e74c3c"));
-    flag.push_back(part("ArchTop", vec(0, 8, -5), vec(width - 1, 1.4, 0.8), "#e74c3c"));
+    // The arch stands well into the platform, so that the camera, which stops as the bus
+    // arrives, sees it whole.
+    flag.push_back(part("ArchLeft", vec(-width / 2 + 1, 3.5, 12), vec(0.8, 7, 0.8), "#e74c3c"));
+    flag.push_back(part("ArchRight", vec(width / 2 - 1, 3.5, 12), vec(0.8, 7, 0.8), "#e74c3c"));
+    flag.push_back(part("ArchTop", vec(0, 7, 12), vec(width - 1, 1.4, 0.8), "#e74c3c"));
     o["children"] = flag;
     children_.push_back(o);
     z_ += len;

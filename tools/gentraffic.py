@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the traffic of the time-trial levels: the car kinds (scenes/prefabs/traffic/*.json)
-and the set that wanders the roads (scenes/prefabs/Traffic.json).
+and the set that wanders the town (scenes/prefabs/Traffic.json).
 
-The cars are spread along the drivable surfaces (objects on the road layer, 8) of the scene
-files given, and wander between destination markers at the ends and middles of those
-surfaces. Run it again when the roads change:
+The cars start in the right-hand lanes of the town's streets and wander between destination
+markers at its junctions and bends, read from the town's road plan (its RoadNetwork). Run it
+again when the town changes:
 
     python3 tools/gentraffic.py scenes/prefabs/Town.json
 """
@@ -71,10 +71,9 @@ def car(kind):
     if kind == "Police":
         children[1]["components"][0]["materials"] = [{"color": "#f4f6f7"}]
         children.append(box("Stripe", [0, lift + H / 2, 0], [W + 0.02, 0.25, L * 0.7], "#1b3a8a"))
-        # Where the flashers go: a light bar on the roof.
-        children.append({"name": "PoliceLights", "position": [0, lift + H + ch + 0.08, co], "children": [
-            box("Blue", [-0.35, 0, 0], [0.6, 0.16, 0.3], "#1e5bff"),
-            box("Red", [0.35, 0, 0], [0.6, 0.16, 0.3], "#ff2020")]})
+        # The flashing light bar on the roof.
+        children.append({"name": "PoliceLights", "prefab": "prefabs/PoliceLights.json",
+                         "position": [0, round(lift + H + ch + 0.02, 2), co]})
     return {
         "name": kind, "tag": "TrafficCar",
         "components": [
@@ -89,46 +88,63 @@ def car(kind):
     }
 
 
-def roads_of(doc, parent=None):
-    """Road-layer boxes, as (centre x, z, heading in degrees, length, width)."""
-    out = []
+def network_of(doc):
+    """The road plan's nodes [(x, z)] and edges [(a, b)], from the first RoadNetwork found."""
+    stack = list(doc.get("objects") or [doc])
+    while stack:
+        o = stack.pop()
+        for c in o.get("components", []):
+            if c.get("kind") == "RoadNetwork":
+                n, e = c["nodes"], c["edges"]
+                return [(n[i], n[i + 1]) for i in range(0, len(n), 2)], [(e[i], e[i + 1]) for i in range(0, len(e), 2)]
+        stack += o.get("children", [])
+    return [], []
 
-    def walk(o, m):
-        pos = o.get("position", [0, 0, 0])
-        rot = o.get("rotation", [0, 0, 0])
-        scale = o.get("scale", [1, 1, 1])
-        # Road pieces are flat and turned about Y only, directly under an unrotated group.
-        x, z = m[0] + pos[0], m[1] + pos[2]
-        if o.get("layer") == ROAD_LAYER and any(c.get("kind") == "MeshRenderer" for c in o.get("components", [])):
-            out.append((x, z, rot[1], scale[2], scale[0]))
-        for ch in o.get("children", []):
-            walk(ch, (x, z))
 
-    for o in (doc.get("objects") or [doc]):
-        walk(o, (0, 0))
-    return out
+LANE = 3.0  # a lane's centre, right of the road's centre line
 
 
 def main(paths):
     for kind in KINDS:
         (ROOT / "scenes/prefabs/traffic" / f"{kind}.json").write_text(json.dumps(car(kind), indent=1) + "\n")
-    roads = []
+    nodes, edges = [], []
     for p in paths:
-        roads += roads_of(json.loads(Path(p).read_text()))
+        n, e = network_of(json.loads(Path(p).read_text()))
+        base = len(nodes)
+        nodes += n
+        edges += [(a + base, b + base) for a, b in e]
     rng = random.Random(7)
+    # Destinations: every junction and bend of the plan.
+    dests = list(nodes)
+    # Starting places: a third of the way along the longer streets, in the right-hand lane.
     points = []
-    for (x, z, h, length, width) in roads:
-        fx, fz = math.sin(math.radians(h)), math.cos(math.radians(h))
-        for t in (-0.4, 0.0, 0.4):
-            points.append((x + fx * t * length, z + fz * t * length, h))
-    # Destinations: a spread of road points, ends and middles.
-    dests = points[::2] if len(points) > 24 else points
+    for a, b in edges:
+        (ax, az), (bx, bz) = nodes[a], nodes[b]
+        length = math.hypot(bx - ax, bz - az)
+        if length < 60:
+            continue
+        fx, fz = (bx - ax) / length, (bz - az) / length
+        h = math.degrees(math.atan2(fx, fz))
+        for t, (sx, sz, d) in ((0.35, (ax, az, 1)), (0.65, (bx, bz, -1))):
+            # Driving away from (sx, sz): the right-hand lane is to the right of that heading.
+            dx, dz = fx * d, fz * d
+            x = ax + (bx - ax) * t + dz * LANE
+            z = az + (bz - az) * t - dx * LANE
+            points.append((x, z, h if d > 0 else h + 180))
     kinds = ["Sedan", "Hatchback", "Van", "Taxi", "Sedan", "Police", "Hatchback", "Taxi", "Van", "Sedan",
-             "Police", "Hatchback", "Sedan", "Taxi"]
+             "Police", "Hatchback", "Sedan", "Taxi"] * 2 + ["Sedan", "Police"]
     colors = ["#c0392b", "#2e86de", "#ecf0f1", "#f1c40f", "#27ae60", "#f4f6f7", "#8e44ad", "#f1c40f",
-              "#7f8c8d", "#d35400", "#f4f6f7", "#16a085", "#2c3e50", "#f1c40f"]
-    spots = points[1::3] if len(points) >= 3 * len(kinds) else points
+              "#7f8c8d", "#d35400", "#f4f6f7", "#16a085", "#2c3e50", "#f1c40f"] * 2 + ["#e67e22", "#f4f6f7"]
+    # Not on a time-trial level's start, where the bus (and a race's grid) stands.
+    starts = [(-240, -183), (-57, -230), (-250, 177), (57, 250), (157, 120)]
+    spots = [p for p in points if all(math.hypot(p[0] - x, p[1] - z) > 45 for x, z in starts)]
     rng.shuffle(spots)
+    # A couple of cars within sight of every start, so that a level opens with traffic about.
+    near = []
+    for x, z in starts:
+        close = [p for p in spots if math.hypot(p[0] - x, p[1] - z) < 170 and p not in near]
+        near += close[:2]
+    spots = near + [p for p in spots if p not in near]
     cars = []
     for i, kind in enumerate(kinds):
         if not spots:
@@ -147,11 +163,11 @@ def main(paths):
         "components": [{"kind": "EnableTrafficColliders",
                         "trafficCars": [f"TrafficCars/{c['name']}/Body:BoxCollider" for c in cars]}],
         "children": [{"name": "Destinations", "children": [
-            {"name": f"D{j + 1:02d}", "position": [round(x, 2), 0, round(z, 2)]} for j, (x, z, _) in enumerate(dests)]}]
+            {"name": f"D{j + 1:02d}", "position": [round(x, 2), 0, round(z, 2)]} for j, (x, z) in enumerate(dests)]}]
         + cars,
     }
     (ROOT / "scenes/prefabs/Traffic.json").write_text(json.dumps(traffic, indent=1) + "\n")
-    print(f"{len(cars)} cars, {len(dests)} destinations on {len(roads)} road pieces")
+    print(f"{len(cars)} cars, {len(dests)} destinations on {len(edges)} streets")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 // Plays a level with the player's own controls (the accelerator, brake and steering buttons,
 // the dialogs) and writes what it pressed, frame by frame, as a scenario file that replays the
 // same run:
-//   busgame_recorddrive MODE LEVEL OUT.json [SECONDS]
+//   busgame_recorddrive MODE LEVEL OUT.json [SECONDS [UNTIL]]
+// With UNTIL (an object's path) it stops, pedals released, once that object shows and the
+// bus stands: a scenario can go on from there by hand (the stop button of a traffic stop).
 // It heads for the level's next objective along the roads, slows for bends and brakes for
 // whatever stands in its way. The game is deterministic, so the replay wins as the recording
 // did; record again when a level changes.
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
   const int mode = std::atoi(argv[1]);
   const int level = std::atoi(argv[2]);
   const double limit = argc > 4 ? std::atof(argv[4]) : 240;
+  const std::string until = argc > 5 ? argv[5] : "";
   engine::Log::setQuiet(true);
   engine::World world;
   app::Options opts;
@@ -150,6 +153,12 @@ int main(int argc, char** argv) {
     const Vec3 p = bus.transform().position();
     const Vec3 f = bus.transform().forward();
     const float speed = bus.GetComponent<kit::VehicleController>()->speed();
+    if (!until.empty() && rec.active(until)) {
+      for (int i = 0; i < 4; ++i) rec.hold(i, i == 1 && std::abs(speed) > 0.3f);
+      if (std::abs(speed) <= 0.3f) break;
+      rec.frames(kPeriod);
+      continue;
+    }
     const Vec3 goal = objective(world, p);
     std::vector<Vec3> path = nav ? nav->findPath(p, goal) : std::vector<Vec3>{};
 
@@ -189,6 +198,14 @@ int main(int argc, char** argv) {
     rec.frames(kPeriod - used);
   }
   const bool won = rec.active("Canvas/HUD/GameCompleteDialog");
+  if (!until.empty()) {
+    const bool there = rec.active(until);
+    rec.steps.push_back({{"expect", {{"active", {{until, true}}}}}});
+    std::ofstream(argv[3]) << rec.steps.dump(1) << "\n";
+    std::printf("%s after %.1f s of play, %zu steps\n", there ? "stopped at it" : "never reached it", world.time().time,
+                rec.steps.size());
+    return there ? 0 : 1;
+  }
   rec.steps.push_back(
       {{"expect",
         {{"active", {{"Canvas/HUD/GameCompleteDialog", true}}}, {"static", {{"CheckPointScript.isOver", true}}}}}});

@@ -222,6 +222,7 @@ struct PhysicsWorld::Impl {
   bool dispatching = false;
   std::vector<ContactEvent> deferredExits;  // raised by a callback while others were being told
   bool wakeBodies = false;
+  bool staticBoundsEveryStep = false;
   float lastDt = 0.02f;
 
   // ---- bookkeeping (PhysicsWorld.cpp) ----

@@ -69,6 +69,9 @@ PhysicsWorld::Impl::Impl(World& w)
   dispatcher->setNearCallback(&stepNearCallback);
   ghostPairs = std::make_unique<btGhostPairCallback>();
   broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs.get());
+  // Only awake objects get their bounds in the step; scenery and triggers sleep (below) and
+  // are given theirs by placeObject whenever they move.
+  dynamics->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -132,6 +135,14 @@ void PhysicsWorld::setGravity(const Vec3& g) {
     if (b->inWorld) b->body->activate(true);
 }
 
+void PhysicsWorld::setStaticBoundsEveryStep(bool on) {
+  Impl& m = *impl_;
+  m.staticBoundsEveryStep = on;
+  m.dynamics->setForceUpdateAllAabbs(on);
+  for (auto& [c, r] : m.colliders)
+    if (r->inWorld && r->object) r->object->forceActivationState(on || r->body ? ACTIVE_TAG : ISLAND_SLEEPING);
+}
+
 PhysicsWorld::Stats PhysicsWorld::stats() const {
   Stats s;
   for (auto& [rb, b] : impl_->bodies) s.bodies += b->inWorld ? 1 : 0;
@@ -144,6 +155,9 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   }
   s.triggerContacts = impl_->triggerPairs.size();
   s.collisionContacts = impl_->touching.size();
+  const btCollisionObjectArray& all = impl_->dynamics->getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i)
+    s.boundsPerStep += impl_->dynamics->getForceUpdateAllAabbs() || all[i]->isActive() ? 1 : 0;
   return s;
 }
 
@@ -475,6 +489,9 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
     mask = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
   }
   dynamics->addCollisionObject(r.object.get(), group, mask);
+  // Asleep, as Bullet keeps static rigid bodies: the step leaves its bounds alone, and a
+  // sleeping body resting on it is not tested against it again until it wakes.
+  r.object->forceActivationState(staticBoundsEveryStep || body ? ACTIVE_TAG : ISLAND_SLEEPING);
   r.inWorld = true;
   if (r.trigger) triggersStale = true;
   if (!r.trigger) wakeBodies = true;

@@ -46,8 +46,14 @@ class PhysicsWorld : public Subsystem {
     std::size_t triggers = 0;
     std::size_t triggerContacts = 0;
     std::size_t collisionContacts = 0;
+    std::size_t boundsPerStep = 0;  // objects whose bounds the step itself recomputes
   };
   Stats stats() const;
+
+  // Bounds of colliders that are not rigid bodies are computed when they are placed or moved,
+  // never in the step: a level's scenery stands still. Benchmarks switch this on to measure
+  // against the way every step used to recompute them all.
+  void setStaticBoundsEveryStep(bool on);
 
   // ---- Subsystem ----
   void fixedStep(float dt) override;

@@ -10,6 +10,7 @@
 #include "game/missions/CollisionDetection.h"
 #include "game/missions/FanRotationScript.h"
 #include "game/missions/OffRoundAngle.h"
+#include "game/missions/Knockable.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
@@ -49,6 +50,7 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<FanRotationScript>("FanRotationScript");
   r.add<OffRoundAngle>("OffRoundAngle");
   r.add<CollisionDetection>("CollisionDetection");
+  r.add<Knockable>("Knockable");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

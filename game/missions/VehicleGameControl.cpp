@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/StuntFinalPosition.h"
+#include "game/progress/GameplayScript.h"
 
 namespace game {
 
@@ -51,8 +52,9 @@ void VehicleGameControl::OnCollisionEnter(engine::Collision& collision) {
 }
 
 void VehicleGameControl::splash() {
-  // A won level is never thrown away: the bus may still roll off the final platform.
-  if (StuntFinalPosition::isOver || CheckPointScript::isOver) return;
+  // A won level is never thrown away: the bus may still roll off the final platform. The
+  // win flags are only trusted while this level has ended, as they outlive a level.
+  if (GameplayScript::isGameComplete && (StuntFinalPosition::isOver || CheckPointScript::isOver)) return;
   if (waterParticels) {
     waterParticels->SetActive(true);
     waterParticels->transform().setPosition(transform().position());

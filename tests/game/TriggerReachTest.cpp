@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicle/VehicleStandardInput.h"
 #include "tests/game/GamePlayFixture.h"
 
 namespace {
@@ -64,14 +65,25 @@ bool worldBounds(const engine::Collider& c, Box& out) {
   return true;
 }
 
-// The surface a bus stands on under a point, looked for from `from` down: the first solid
-// piece of scenery, passing over anything that moves (buses, traffic).
-bool roadBelow(const engine::Vec3& p, float from, float& y) {
-  engine::Vec3 origin{p.x, from, p.z};
+// The surface under a trigger whose top is at `top`: a road surface (kRoadLayer) not above
+// it where there is one, else the first solid piece of scenery below its top, passing over
+// anything that moves (buses, traffic). `paved` tells which of the two it found. Whether a
+// route lies on the streets at all is the route's own check; this one is about height.
+bool surfaceBelow(const engine::Vec3& p, float top, float& y, bool& paved) {
+  engine::RaycastHit hit;
+  if (engine::Physics::Raycast({p.x, top + 10, p.z}, {0, -1, 0}, 1000, 1 << engine::kRoadLayer, hit) &&
+      hit.point.y <= top) {
+    y = hit.point.y;
+    paved = true;
+    return true;
+  }
+  paved = false;
+  engine::Vec3 origin{p.x, top, p.z};
   for (int i = 0; i < 8; ++i) {
-    engine::RaycastHit hit;
     if (!engine::Physics::Raycast(origin, {0, -1, 0}, 1000, engine::Physics::AllLayers, hit)) return false;
-    if (hit.rigidbody == nullptr) {
+    // A hurdle's own solid block under its trigger is the hurdle, not the road.
+    const bool hurdle = hit.collider && hit.collider->gameObject().tag == "Hurdle";
+    if (hit.rigidbody == nullptr && !hurdle) {
       y = hit.point.y;
       return true;
     }
@@ -86,6 +98,17 @@ const std::set<std::string>& busTags() {
   static const std::set<std::string> tags = {"checkpoint", "Checkpoint", "CheckPoint", "SmashCheckPoints",
                                              "nitro",      "Hurdle",     "stuntfail",  "stuntfinalposition"};
   return tags;
+}
+
+// Obstacles that swing, spin or slide meet the bus's height somewhere on their way; where they
+// happen to stand at load says nothing.
+bool moves(const engine::SceneObject& o) {
+  static const std::set<std::string> movers = {"ObstacleAnimation", "PlanUpdownRightLeft", "wind_rot",
+                                               "FanRotationScript"};
+  for (const engine::Transform* t = &o.transform(); t; t = t->parent())
+    for (const auto& comp : t->gameObject().components())
+      if (movers.count(comp->kindName())) return true;
+  return false;
 }
 
 bool isGuideTarget(const engine::SceneObject& o) {
@@ -118,7 +141,8 @@ class TriggerReach : public GamePlayFixture {
           &c->attachedRigidbody()->gameObject() == game::GameplayScript::SelectedVehicleCar.get())
         worldBounds(*c, box);
     float road = 0;
-    EXPECT_TRUE(roadBelow(box.center(), box.hi.y + 1, road)) << "bus " << bus << " stands on no road";
+    bool paved = false;
+    EXPECT_TRUE(surfaceBelow(box.center(), box.lo.y, road, paved)) << "bus " << bus << " stands on nothing";
     return {box.lo.y - road, box.hi.y - road};
   }
 
@@ -138,16 +162,20 @@ class TriggerReach : public GamePlayFixture {
       if (!c->isTrigger || c->attachedRigidbody()) continue;
       const engine::SceneObject& o = c->gameObject();
       if (!busTags().count(o.tag) && !isGuideTarget(o)) continue;
+      if (moves(o)) continue;
       const std::string where = o.path() + " (" + (o.tag.empty() ? "untagged" : o.tag) + ")";
       if (!seen.insert(where).second) continue;
       Box box;
       if (!worldBounds(*c, box)) continue;
       float road = 0;
-      const bool onRoad = roadBelow(box.center(), box.hi.y + 10, road) && road <= box.hi.y;
-      if (o.tag == "stuntfail" && !onRoad) continue;  // water or a drop beside or under the track
+      bool paved = false;
+      const bool found = surfaceBelow(box.center(), box.hi.y, road, paved);
+      // Only fail zones on a road stand in a bus's way; water and drops beside it are for
+      // a bus that left the road.
+      if (o.tag == "stuntfail" && !(found && paved)) continue;
       ++checked;
-      if (!onRoad) {
-        ADD_FAILURE() << level << ": " << where << " has no road under it";
+      if (!found) {
+        ADD_FAILURE() << level << ": " << where << " has nothing under it";
         continue;
       }
       for (const Band& b : bands) {
@@ -187,19 +215,31 @@ TEST_F(TriggerReach, EveryTriggerABusMustMeetReachesItsColliderOnTheRoad) {
   if (HasFailure()) std::fprintf(stderr, "bus band 1: %.2f to %.2f m\n", bands[0].lo, bands[0].hi);
 }
 
-// The pad of the first arcade track, driven over: the nitro bar lights.
-TEST_F(TriggerReach, DrivingOverTheFirstTracksNitroPadShowsTheNitroBar) {
+// A bus at its standing height rolls over the first arcade track's nitro pad, which is drawn
+// flat on the tarmac: the nitro bar lights.
+TEST_F(TriggerReach, ABusAtItsStandingHeightMeetsTheFirstTracksNitroPad) {
+  start(1, 1);
+  for (int i = 0; i < 150; ++i) world.frame(kDt);
+  engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get();
+  float ground = 0;
+  bool paved = false;
+  ASSERT_TRUE(surfaceBelow(bus->transform().position(), bus->transform().position().y, ground, paved));
+  const float standing = bus->transform().position().y - ground;
+
   start(3, 1);
   auto* bar = world.findPath("Canvas/HUD/NitroBar")->GetComponent<engine::Image>();
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->enabled());
-  engine::SceneObject& pad = *world.findPath("HurdleTracks/Track1/Hurdles/NitroPad1");
-  engine::SceneObject& bus = *game::GameplayScript::SelectedVehicleCar;
-  const engine::Vec3 at = pad.transform().position();
-  bus.transform().setPosition({at.x, bus.transform().position().y, at.z - 12});
-  bus.GetComponent<engine::Rigidbody>()->velocity = bus.transform().forward() * 12.0f;
-  for (int i = 0; i < 120 && !bar->enabled(); ++i) world.frame(kDt);
-  EXPECT_TRUE(bar->enabled());
+  const engine::Transform& pad = world.findPath("HurdleTracks/Track1/NitroPad1")->transform();
+  const float tarmac = pad.position().y - pad.lossyScale().y * 0.5f;  // what the pad lies on
+  bus = game::GameplayScript::SelectedVehicleCar.get();
+  bus->GetComponent<engine::Rigidbody>()->isKinematic = true;
+  bus->transform().setEulerAngles({0, 0, 0});
+  for (float dz = -8; dz <= 8 && !bar->enabled(); dz += 0.5f) {
+    bus->transform().setPosition({pad.position().x, tarmac + standing, pad.position().z + dz});
+    world.frame(kDt);
+  }
+  EXPECT_TRUE(bar->enabled()) << "a bus standing " << standing << " m above the tarmac";
 }
 
 }  // namespace

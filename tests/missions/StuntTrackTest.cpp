@@ -134,7 +134,12 @@ TEST_F(StuntTrack, WaterSplashesAndReloadsButNotAfterAWin) {
   EXPECT_TRUE(s.ctx.logged("Game Over"));
 
   s.ctx.world().cancelInvoke(control, nullptr);
-  StuntFinalPosition::isOver = true;  // won: the bus rolled off the platform
+  StuntFinalPosition::isOver = true;  // left over from a track won earlier: this level runs on
+  control.OnCollisionEnter(hit);
+  EXPECT_TRUE(s.ctx.world().isInvoking(control, "DisableParicles"));
+
+  s.ctx.world().cancelInvoke(control, nullptr);
+  GameplayScript::isGameComplete = true;  // won: the bus rolled off the platform
   control.OnCollisionEnter(hit);
   EXPECT_FALSE(s.ctx.world().isInvoking(control, "DisableParicles"));
 }

@@ -13,6 +13,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"
+#include "engine/Wayfinding.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
 #include "render/TextMetrics.h"
@@ -109,6 +110,13 @@ std::vector<Item> visibleItems(const engine::World& world, Vec2 screen) {
       it.box = placed.box;
       it.overflows = placed.overflows;
     }
+    // The way-finding pieces draw themselves in their rectangles: the minimap is a panel,
+    // the guide arrow's rectangle holds its caption.
+    if (const auto* m = e.object->GetComponent<engine::Minimap>(); m && m->enabled()) {
+      it.image = true;
+      it.alpha = 0.9f;
+    }
+    if (const auto* g = e.object->GetComponent<engine::GuideArrow>(); g && g->enabled()) it.text = true;
     const auto* b = e.object->GetComponent<engine::Button>();
     const auto* t = e.object->GetComponent<engine::EventTrigger>();
     it.control = ((b && b->enabled()) || (t && t->enabled())) && (it.image || it.text);
@@ -183,6 +191,10 @@ std::vector<std::string> problems(const engine::World& world, Vec2 screen) {
         what = "overlaps";
       else if (a.text && b.image)
         what = "is drawn over by";
+      else if (a.control && panel(b))
+        what = "is drawn over by";
+      else if (panel(a) && b.control && a.rect.w < screen.x * 0.6f && !containsRect(a.rect, b.box))
+        what = "straddles the edge of";
       else if (a.image && b.text && a.rect.w < screen.x * 0.6f && !containsRect(a.rect, b.box))
         what = "straddles the edge of";
       if (!what.empty())
@@ -304,6 +316,13 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
     world.store().SetInt("SelectedMode", c.mode);
     world.store().SetInt("CurrentLevel" + std::to_string(c.mode), c.level);
     load("GamePlay");
+    ASSERT_EQ(world.findObjectOfType<game::GameplayScript>()
+                  ->levelobjectives->transform()
+                  .child(static_cast<std::size_t>(c.mode == 2 ? c.level + 4 : 0))
+                  .gameObject()
+                  .activeSelf(),
+              c.mode != 3)
+        << name << " is the level on show";
     seconds(0.5);
     check(name + ", the objective dialog");
     world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
@@ -311,6 +330,10 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
     check(name + ", driving with buttons");
     for (const char* scheme : {"SteeringOptionClicked", "TiltOptionClicked", "ButtonsOptionClicked"}) {
       world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/PauseButton"), {0, 0}, {0, 0}});
+      frames(2);
+      // The pause button's interstitial is up at once; the player closes it, as on a phone,
+      // and an open full-screen ad holds the whole app (scene loads included) until then.
+      if (sdk::AdNetwork* net = sdk::AdNetwork::find(world)) net->closeFullScreen();
       frames(2);
       check(name + ", paused");
       const std::string option = std::string(scheme) == "SteeringOptionClicked" ? "SteeringOption"
