@@ -152,8 +152,16 @@ void Autopilot::walk(engine::SceneObject& joystick) {
     return;
   }
   const Vec3 to = goal->transform().position();
-  const Vec2 d{to.x - at.x, to.z - at.z};
-  if (glm::length(d) < 0.4f) {
+  Vec2 d{to.x - at.x, to.z - at.z};
+  if (goal != walkGoal_) {
+    walkGoal_ = goal;
+    walkFrom_ = Vec2{at.x, at.z};
+  }
+  // The arrow marks where to go; what answers (a kiosk, a post) may stand a step beyond it,
+  // so walk on over the arrow the way one came.
+  const Vec2 way{to.x - walkFrom_.x, to.z - walkFrom_.y};
+  if (glm::length(d) < 1.0f && glm::length(way) > 1.0f) d += way / glm::length(way) * 1.2f;
+  if (glm::length(d) < 0.15f) {
     releaseAll();
     return;
   }
@@ -519,6 +527,14 @@ void Autopilot::Update() {
     if (pressed) lastPress_ = result.time;
   }
 
+  if (trace_ && std::fmod(result.time, 5.0) < 0.017)
+    if (engine::SceneObject* hud = w.findPath("Canvas/HUD")) {
+      std::vector<engine::SceneObject*> all;
+      buttonsNamed(*hud, "", all);
+      std::string names;
+      for (auto* b : all) names += " " + b->path().substr(11);
+      say("buttons:" + names);
+    }
   engine::GuideTarget* g = engine::guide::next(w, last_);
   const std::string name = g ? g->gameObject().path() : "";
   if (name != target_) {

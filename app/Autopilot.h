@@ -16,6 +16,7 @@
 namespace engine {
 class World;
 class SceneObject;
+class GuideTarget;
 }  // namespace engine
 
 namespace app {
@@ -71,6 +72,8 @@ class Autopilot : public engine::Component {
   std::string held_[3];  // pedal, steering, joystick
   bool joystickDown_ = false;
   double pushedAt_ = 0, releasedAt_ = -1;
+  const engine::GuideTarget* walkGoal_ = nullptr;
+  engine::Vec2 walkFrom_{0, 0};  // where the walk to walkGoal_ began
   // A stunt track: straight along +z from its origin, hazards kept to one side or the middle.
   engine::SceneObject* track_ = nullptr;
   bool surveyed_ = false;
