@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,12 +133,22 @@ void Autopilot::releaseAll() {
   }
 }
 
+// Objectives only the bus can complete: bays and stops (by what the HUD calls them).
+static bool forTheBus(const engine::GuideTarget& g) {
+  for (const char* word : {"bay", "bus stop", "parking"}) {
+    std::string label = g.label;
+    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (label.find(word) != std::string::npos && label.find("post") == std::string::npos) return true;
+  }
+  return false;
+}
+
 bool Autopilot::walkDone() {
   auto* walker = world().findObjectOfType<kit::Walker>();
   if (walker == nullptr || !walker->gameObject().activeInHierarchy()) return true;
   const Vec3 at = walker->transform().position();
   engine::GuideTarget* goal = engine::guide::next(world(), at);
-  if (goal == nullptr) return true;
+  if (goal == nullptr || forTheBus(*goal)) return true;
   const Vec3 to = goal->transform().position();
   return glm::length(Vec2{to.x - at.x, to.z - at.z}) < 1.0f;
 }
@@ -151,7 +162,10 @@ void Autopilot::walk(engine::SceneObject& joystick) {
     releaseAll();
     return;
   }
-  const Vec3 to = goal->transform().position();
+  Vec3 to = goal->transform().position();
+  // A bay is for the bus: on foot, the way there is back to the bus first.
+  if (forTheBus(*goal))
+    if (engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get()) to = bus->transform().position();
   Vec2 d{to.x - at.x, to.z - at.z};
   if (goal != walkGoal_) {
     walkGoal_ = goal;
