@@ -16,5 +16,9 @@ cmake --build "$dir" -j"$jobs"
 # A leak, an overflow or undefined behaviour fails the test that ran into it, with a stack.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-(cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900)
+# The autopilot's whole-level drives (about 15 s each with the sanitizers) are left to the
+# normal build, to keep this within a small CI machine's time; BUSGAME_SANITIZE_EXCLUDE=""
+# runs them too.
+exclude="${BUSGAME_SANITIZE_EXCLUDE-^autopilot\.}"
+(cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"})
 bash scripts/fuzz.sh "$dir"
