@@ -329,6 +329,10 @@ void Autopilot::drive(float dt) {
     for (size_t i = best; i < way.route.size(); ++i) road.push_back(way.route[i]);
   }
   if (road.empty()) road = way.route;
+  // Off the town's road plan (a level's road of its own), the objective is driven to
+  // straight, as a player would who sees it ahead.
+  const bool offPlan = way.route.size() >= 2 && glm::length(way.route[1] - here) > 15;
+  if (offPlan) road = {goal};
   // Keep to the right-hand lane, as the traffic does; the objective itself stays where it is,
   // and a bay off the road is driven into straight from the road.
   bool bayOnLeft = false;
