@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Registry.h"
 
 namespace app {
 
@@ -40,8 +42,10 @@ bool plainAuthority(const std::string& address, std::size_t from) {
   if (i == from || !std::isalnum(static_cast<unsigned char>(address[from]))) return false;
   if (i < address.size() && address[i] == ':') {
     const std::size_t port = ++i;
-    while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i]))) ++i;
-    if (i == port || i - port > 5) return false;
+    long number = 0;
+    while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])) && i - port < 6)
+      number = number * 10 + (address[i++] - '0');
+    if (i == port || number < 1 || number > 65535) return false;
   }
   return i == address.size() || address[i] == '/' || address[i] == '?' || address[i] == '#';
 }
@@ -60,6 +64,23 @@ constexpr StorePage kStorePages[] = {
 
 }  // namespace
 
+bool validPackageName(const std::string& id) {
+  if (id.empty() || id.size() > 255) return false;
+  int parts = 0;
+  std::size_t i = 0;
+  while (i <= id.size()) {
+    const std::size_t end = std::min(id.find('.', i), id.size());
+    if (end == i || !std::isalpha(static_cast<unsigned char>(id[i]))) return false;
+    for (std::size_t k = i; k < end; ++k) {
+      const auto ch = static_cast<unsigned char>(id[k]);
+      if (ch >= 0x80 || (!std::isalnum(ch) && ch != '_')) return false;
+    }
+    ++parts;
+    i = end + 1;
+  }
+  return parts >= 2;
+}
+
 std::string desktopAddress(const std::string& url, const std::string& storeHost) {
   if (url.empty() || url.size() > 2048 || !urlChars(url)) return {};
   std::string address;
@@ -71,6 +92,11 @@ std::string desktopAddress(const std::string& url, const std::string& storeHost)
     for (const StorePage& page : kStorePages) {
       const std::size_t n = std::strlen(page.market);
       if (url.compare(0, n, page.market) == 0 && (url.size() == n || url[n] == '?')) {
+        // A game's page names one game and nothing more: an id that is no package name could
+        // add parameters or a fragment of its own to the store's page.
+        if (std::strcmp(page.market, "market://details") == 0 &&
+            !(startsWith(url.substr(n), "?id=") && validPackageName(url.substr(n + 4))))
+          return {};
         address = "https://" + storeHost + page.web + url.substr(n);
         break;
       }
@@ -167,11 +193,15 @@ void installLinkOpener(engine::Platform& platform, Launcher launch) {
     const std::string storeHost = engine::Config::instance().get("storeHost", "play.google.com");
     const std::string address = desktopAddress(url, storeHost);
     if (address.empty()) {
-      engine::Log::Warning("link refused (only https and store links open on the desktop): " + url);
+      engine::Log::Warning(
+          "link refused (only https links and store links to a game's package name open on the "
+          "desktop): " +
+          engine::excerpt(url, 300));
       return;
     }
     std::string error;
-    if (!launch({"xdg-open", address}, error)) engine::Log::Warning("cannot open " + address + ": " + error);
+    if (!launch({"xdg-open", address}, error))
+      engine::Log::Warning("cannot open " + address + ": " + engine::excerpt(error, 300));
   };
 }
 

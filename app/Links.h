@@ -16,6 +16,10 @@ namespace app {
 // become pages of `storeHost` ("market://details?id=x" -> "https://host/store/apps/details?id=x").
 std::string desktopAddress(const std::string& url, const std::string& storeHost);
 
+// An Android package name: two or more dot-separated parts, each a letter and then letters,
+// digits or underscores ("com.busstudio.citybus").
+bool validPackageName(const std::string& id);
+
 // Starts `argv` detached from the game, without a shell; false with the reason when the
 // program could not be started.
 using Launcher = std::function<bool(const std::vector<std::string>& argv, std::string& error)>;

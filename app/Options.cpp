@@ -21,6 +21,9 @@ std::string usage() {
          "  --screenshot FILE       render --frames N frames and write the last one as PNG\n"
          "  --frames N              number of frames to run, then quit\n"
          "  --verbose               print the game's information lines\n"
+         "  --autopilot MODE LEVEL  play that level with the player's controls, to its end\n"
+         "                          (exit status 0 when won); headless unless --window\n"
+         "  --window                with --autopilot: play it in a window\n"
          "  --help                  this text\n";
 }
 
@@ -44,6 +47,25 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       o.fullscreen = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--autopilot") {
+      std::string m, l;
+      if (!value(m) || !value(l)) {
+        error = "--autopilot needs a mode (1-3) and a level";
+        return false;
+      }
+      char* end = nullptr;
+      const long mode = std::strtol(m.c_str(), &end, 10);
+      const bool modeOk = end != m.c_str() && *end == '\0' && mode >= 1 && mode <= 3;
+      const long level = std::strtol(l.c_str(), &end, 10);
+      const bool levelOk = end != l.c_str() && *end == '\0' && level >= 1 && level <= (mode == 3 ? 20 : 5);
+      if (!modeOk || !levelOk) {
+        error = "--autopilot needs a mode 1-3 and a level 1-5 (1-20 in mode 3), not \"" + m + " " + l + "\"";
+        return false;
+      }
+      o.autopilotMode = static_cast<int>(mode);
+      o.autopilotLevel = static_cast<int>(level);
     } else if (a == "--scenario") {
       if (!value(o.scenario)) return false;
     } else if (a == "--scene") {

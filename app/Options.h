@@ -18,6 +18,9 @@ struct Options {
   int height = 720;
   bool fullscreen = false;
   bool verbose = false;   // --verbose: information lines to stdout
+  int autopilotMode = 0;  // --autopilot MODE LEVEL: play that level by itself
+  int autopilotLevel = 0;
+  bool window = false;    // --window: the autopilot plays in a window
 };
 
 // False with `error` set when an argument is unknown or malformed.

@@ -43,6 +43,16 @@ bool isIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c =
 
 std::string show(const Json& j) { return j.dump(); }
 
+// A number of a step, read as the game holds it; a value that does not fit fails the step.
+template <class T>
+T number(const Json& j, const std::string& what, T (*read)(const Json&, const char*)) {
+  try {
+    return read(j, std::is_same_v<T, int> ? "an integer" : "a number");
+  } catch (const engine::FieldError& e) {
+    throw std::runtime_error(what + ": " + e.what());
+  }
+}
+
 bool same(const Json& want, const Json& got, double tol) {
   if (want.is_number() && got.is_number()) return std::abs(want.get<double>() - got.get<double>()) <= tol;
   if (want.is_array() && got.is_array()) {
@@ -112,7 +122,8 @@ engine::SceneObject* ScenarioRunner::object(const std::string& path) const {
     engine::Transform& t = base->transform();
     if (seg.size() > 1 && seg[0] == '#') {
       const long k = std::stol(seg.substr(1));
-      if (k < 0 || static_cast<std::size_t>(k) >= t.childCount()) throw Failure("no child " + seg + " under " + base->path());
+      if (k < 0 || static_cast<std::size_t>(k) >= t.childCount())
+        throw Failure("no child " + seg + " under " + base->path());
       base = &t.children()[static_cast<std::size_t>(k)]->gameObject();
     } else {
       engine::Transform* ch = t.find(seg);
@@ -168,7 +179,8 @@ Json ScenarioRunner::value(const std::string& path) const {
     j = j[static_cast<std::size_t>(members[0].index)];
   }
   for (std::size_t i = 1; i < members.size(); ++i) {
-    if (!j.is_object() || !j.contains(members[i].name)) throw Failure("no field \"" + members[i].name + "\" in " + member);
+    if (!j.is_object() || !j.contains(members[i].name))
+      throw Failure("no field \"" + members[i].name + "\" in " + member);
     j = j[members[i].name];
     if (members[i].index >= 0) {
       if (!j.is_array() || static_cast<std::size_t>(members[i].index) >= j.size())
@@ -244,9 +256,9 @@ int ScenarioRunner::runFile(const std::string& file) {
 int ScenarioRunner::runText(const std::string& text, const std::string& name) {
   Json doc;
   try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    out_ << "scenario " << name << ": not valid JSON: " << e.what() << "\n";
+    doc = engine::parseJsonText(text);
+  } catch (const engine::JsonTextError& e) {
+    out_ << "scenario " << name << ": not valid JSON " << e.what() << "\n";
     return 1;
   }
   if (!doc.is_array()) {
@@ -257,12 +269,9 @@ int ScenarioRunner::runText(const std::string& text, const std::string& name) {
   for (std::size_t i = 0; i < doc.size(); ++i) {
     try {
       step(doc[i], i + 1);
-    } catch (const Failure& e) {
-      out_ << "scenario " << name << ": step " << (i + 1) << ": " << e.what() << "\n";
-      out_ << passed_ << " passed, " << failed_ << " failed\n";
-      return 1;
     } catch (const std::exception& e) {
-      out_ << "scenario " << name << ": step " << (i + 1) << ": " << e.what() << "\n";
+      out_ << "scenario " << name << ": step " << (i + 1) << " (/" << i << "): " << engine::excerpt(e.what(), 400)
+           << "\n";
       out_ << passed_ << " passed, " << failed_ << " failed\n";
       return 1;
     }
@@ -302,10 +311,10 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
     if (!v.is_object()) throw Failure("store: expected {\"Key\": value}");
     for (auto it = v.begin(); it != v.end(); ++it) {
       const Json& x = it.value();
-      if (x.is_number_integer() || x.is_number_unsigned())
-        store.SetInt(it.key(), x.get<int>());
+      if (x.is_number_integer())
+        store.SetInt(it.key(), number(x, "store: \"" + it.key() + "\"", &engine::jsonToInt));
       else if (x.is_number_float())
-        store.SetFloat(it.key(), x.get<float>());
+        store.SetFloat(it.key(), number(x, "store: \"" + it.key() + "\"", &engine::jsonToFloat));
       else if (x.is_string())
         store.SetString(it.key(), x.get<std::string>());
       else
@@ -326,7 +335,7 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
     if (v.is_string())
       ok = world_.LoadScene(v.get<std::string>());
     else if (v.is_number_integer())
-      ok = world_.LoadScene(v.get<int>());
+      ok = world_.LoadScene(number(v, "load", &engine::jsonToInt));
     else
       throw Failure("load: expected a scene name or a build index");
     if (!ok) throw Failure("load: " + show(v) + " is not in the build catalogue");
@@ -347,26 +356,40 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       world_.queuePointer({type, o, {0, 0}, {0, 0}});
     runFrames(1);
   } else if (key == "pointer") {
-    if (!v.is_object()) throw Failure("pointer: expected {\"down\"|\"drag\"|\"up\": path, \"at\": [x, y]}");
+    if (!v.is_object())
+      throw Failure("pointer: expected {\"down\"|\"drag\"|\"up\": path, \"at\": [x, y], \"id\": finger}");
     engine::PointerEvent e;
     bool any = false;
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (it.key() == "at") {
-        if (!it.value().is_array() || it.value().size() != 2) throw Failure("pointer: \"at\" must be [x, y]");
-        e.position = {it.value()[0].get<float>(), it.value()[1].get<float>()};
+      if (it.key() == "id") {
+        if (!it.value().is_number_integer()) throw Failure("pointer: \"id\" must be a whole number (the finger)");
+        e.pointerId = it.value().get<std::int64_t>();
         continue;
       }
-      if (it.key() == "down") e.type = engine::PointerEvent::Down;
-      else if (it.key() == "drag") e.type = engine::PointerEvent::Drag;
-      else if (it.key() == "up") e.type = engine::PointerEvent::Up;
-      else throw Failure("pointer: unknown key \"" + it.key() + "\"");
+      if (it.key() == "at") {
+        if (!it.value().is_array() || it.value().size() != 2) throw Failure("pointer: \"at\" must be [x, y]");
+        e.position = {number(it.value()[0], "pointer: at", &engine::jsonToFloat),
+                      number(it.value()[1], "pointer: at", &engine::jsonToFloat)};
+        continue;
+      }
+      if (it.key() == "down")
+        e.type = engine::PointerEvent::Down;
+      else if (it.key() == "drag")
+        e.type = engine::PointerEvent::Drag;
+      else if (it.key() == "up")
+        e.type = engine::PointerEvent::Up;
+      else
+        throw Failure("pointer: unknown key \"" + it.key() + "\"");
       if (!it.value().is_string()) throw Failure("pointer: expected the path of a control");
       e.target.reset(object(it.value().get<std::string>()));
       any = true;
     }
     if (!any) throw Failure("pointer: needs one of down, drag or up");
-    world_.input().mouseDelta = e.position - world_.input().mousePosition;
-    world_.input().mousePosition = e.position;
+    // The mouse follows the first finger only, as a phone's emulated mouse does.
+    if (e.pointerId == 0) {
+      world_.input().mouseDelta = e.position - world_.input().mousePosition;
+      world_.input().mousePosition = e.position;
+    }
     world_.queuePointer(e);
     runFrames(1);
   } else if (key == "key") {
@@ -385,11 +408,13 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
     if (!v.is_object()) throw Failure("axis: expected {\"Horizontal\": value}");
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!it.value().is_number()) throw Failure("axis: \"" + it.key() + "\" needs a number");
-      world_.input().setAxis(it.key(), it.value().get<float>());
+      world_.input().setAxis(it.key(), number(it.value(), "axis: \"" + it.key() + "\"", &engine::jsonToFloat));
     }
   } else if (key == "tilt") {
     if (!v.is_array() || v.size() != 3) throw Failure("tilt: expected [x, y, z]");
-    world_.input().acceleration = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    world_.input().acceleration = {number(v[0], "tilt", &engine::jsonToFloat),
+                                   number(v[1], "tilt", &engine::jsonToFloat),
+                                   number(v[2], "tilt", &engine::jsonToFloat)};
   } else if (key == "set") {
     if (!v.is_object()) throw Failure("set: expected {\"Path:Kind.field\": value}");
     for (auto it = v.begin(); it != v.end(); ++it) setValue(it.key(), it.value());
@@ -401,7 +426,9 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       if (it.value().is_string()) {
         p = object(it.value().get<std::string>())->transform().position();
       } else if (it.value().is_array() && it.value().size() == 3) {
-        p = {it.value()[0].get<float>(), it.value()[1].get<float>(), it.value()[2].get<float>()};
+        const std::string what = "move: \"" + it.key() + "\"";
+        p = {number(it.value()[0], what, &engine::jsonToFloat), number(it.value()[1], what, &engine::jsonToFloat),
+             number(it.value()[2], what, &engine::jsonToFloat)};
       } else {
         throw Failure("move: \"" + it.key() + "\" needs [x, y, z] or another object's path");
       }
@@ -463,9 +490,12 @@ void ScenarioRunner::expect(const Json& checks, std::size_t index) {
         engine::SettingsStore& st = world_.store();
         Json got;
         if (auto t = st.TypeOf(k)) {
-          if (*t == engine::SettingsStore::Type::Int) got = st.GetInt(k);
-          else if (*t == engine::SettingsStore::Type::Float) got = st.GetFloat(k);
-          else got = st.GetString(k);
+          if (*t == engine::SettingsStore::Type::Int)
+            got = st.GetInt(k);
+          else if (*t == engine::SettingsStore::Type::Float)
+            got = st.GetFloat(k);
+          else
+            got = st.GetString(k);
         }
         check(same(want, got, tol), index, "store " + k + " = " + show(want), "it holds " + show(got));
       });

@@ -1,6 +1,7 @@
 // What a frame pays for saving settings: the engine commits once at the end of any frame
 // that changed something, so ten changed keys must cost one transaction, not ten.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <array>
@@ -33,9 +34,8 @@ class TempDb {
 };
 
 // A busy frame's worth of changes: a mix of all three types.
-const std::array<std::string, 10> kKeys = {"audio.music", "audio.engine", "camera.mode", "camera.zoom",
-                                           "hud.speedo",  "route.last",   "route.stop",  "driver.name",
-                                           "ads.shown",   "time.played"};
+const std::array<std::string, 10> kKeys = {"audio.music", "audio.engine", "camera.mode", "camera.zoom", "hud.speedo",
+                                           "route.last",  "route.stop",   "driver.name", "ads.shown",   "time.played"};
 
 void Change(engine::SettingsStore& store, std::size_t k, int n) {
   switch (k % 3) {
@@ -70,8 +70,8 @@ void BM_FrameCommit10KeysOneTransaction(benchmark::State& state) {
     ++n;
     if (!store.Commit()) state.SkipWithError("commit failed");
   }
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kKeys.size()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["keys/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kKeys.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameCommit10KeysOneTransaction)->Unit(benchmark::kMicrosecond);
 
@@ -87,8 +87,8 @@ void BM_FrameCommit10KeysOneTransactionEach(benchmark::State& state) {
     }
     ++n;
   }
-  state.counters["keys/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kKeys.size()),
-                                                benchmark::Counter::kIsRate);
+  state.counters["keys/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kKeys.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameCommit10KeysOneTransactionEach)->Unit(benchmark::kMicrosecond);
 
@@ -103,5 +103,47 @@ void BM_CommitWithNothingChanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CommitWithNothingChanged);
+
+// Opening checks the whole file (every index entry against its row), not only its pages.
+// Run on the game's own size of store (about 30 keys) and on a store far larger than any
+// player's; the two check pragmas alone show what the full check adds to the quick one.
+void Fill(const TempDb& db, int keys) {
+  engine::SettingsStore store(db.path());
+  for (int i = 0; i < keys; ++i) store.SetString("key" + std::to_string(i), "value " + std::to_string(i));
+}
+
+void BM_OpenSettingsFile(benchmark::State& state) {
+  TempDb db;
+  Fill(db, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    engine::SettingsStore store(db.path());
+    if (!store.persistent()) state.SkipWithError("cannot open the settings file");
+    benchmark::DoNotOptimize(store.size());
+  }
+}
+BENCHMARK(BM_OpenSettingsFile)->Arg(30)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckPragma(benchmark::State& state, const char* pragma) {
+  TempDb db;
+  Fill(db, static_cast<int>(state.range(0)));
+  sqlite3* c = nullptr;
+  if (sqlite3_open_v2(db.path().c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot open the settings file");
+    sqlite3_close(c);
+    return;
+  }
+  for (auto _ : state) {
+    // Reopened each time so that the page cache is as cold as at start-up.
+    sqlite3_close(c);
+    sqlite3_open_v2(db.path().c_str(), &c, SQLITE_OPEN_READONLY, nullptr);
+    if (sqlite3_exec(c, pragma, nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(c));
+  }
+  sqlite3_close(c);
+}
+BENCHMARK_CAPTURE(BM_CheckPragma, quick, "PRAGMA quick_check")->Arg(30)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CheckPragma, integrity, "PRAGMA integrity_check")
+    ->Arg(30)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

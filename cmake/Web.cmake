@@ -95,10 +95,11 @@ function(_busgame_web_page)
   set_target_properties(busgame PROPERTIES SUFFIX ".html")
   target_link_options(busgame PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
-    -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -lidbfs.js
+    -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@${CMAKE_SOURCE_DIR}/scenes"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@${CMAKE_SOURCE_DIR}/config"
     "SHELL:--preload-file ${CMAKE_BINARY_DIR}/sounds@${CMAKE_BINARY_DIR}/sounds"
+    "SHELL:--preload-file ${BUSGAME_FONT_FILE}@${BUSGAME_FONT_FILE}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html")
   set_property(TARGET busgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/shell.html)

@@ -19,7 +19,10 @@ bool Animator::GetBool(const std::string& name) const {
 void AnimatorState::describe(Fields<AnimatorState>& f) {
   f.field("name", &AnimatorState::name)
       .field("anchoredPosition", &AnimatorState::anchoredPosition)
-      .field("duration", &AnimatorState::duration);
+      .field("duration", &AnimatorState::duration)
+      .field("show", &AnimatorState::show)
+      .field("from", &AnimatorState::from)
+      .field("hide", &AnimatorState::hide);
 }
 
 void Animator::Play(const std::string& stateName) {
@@ -28,6 +31,10 @@ void Animator::Play(const std::string& stateName) {
   auto* rect = gameObject().GetComponent<RectTransform>();
   for (const auto& s : states)
     if (s.name == stateName && rect != nullptr) {
+      if (s.show) {
+        rect->anchoredPosition = s.from;
+        if (!gameObject().activeSelf()) gameObject().SetActive(true);
+      }
       moving_ = &s;
       from_ = rect->anchoredPosition;
       elapsed_ = 0;
@@ -41,7 +48,10 @@ void Animator::Update() {
   elapsed_ += time().unscaledDeltaTime * speed;
   const float t = moving_->duration <= 0 ? 1.0f : math::clamp01(elapsed_ / moving_->duration);
   rect->anchoredPosition = from_ + (moving_->anchoredPosition - from_) * math::smoothStep(0, 1, t);
-  if (t >= 1) moving_ = nullptr;
+  if (t < 1) return;
+  const bool hide = moving_->hide;
+  moving_ = nullptr;
+  if (hide) gameObject().SetActive(false);
 }
 
 void Animator::describe(Kind<Animator>& k) {

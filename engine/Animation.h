@@ -12,10 +12,15 @@ namespace engine {
 
 // A state can move its UI object: playing it slides the object's RectTransform to
 // `anchoredPosition` over `duration` real seconds (menus slide while the game is frozen).
+// A state that `show`s brings a hidden panel in: it activates the object and slides from
+// `from`; one that `hide`s deactivates the object when its slide is over.
 struct AnimatorState {
   std::string name;
   Vec2 anchoredPosition{0, 0};
   float duration = 0.3f;
+  bool show = false;
+  Vec2 from{0, 0};
+  bool hide = false;
   static void describe(Fields<AnimatorState>& f);
 };
 

@@ -1,9 +1,11 @@
 #include "engine/Registry.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -34,15 +36,23 @@ void Registry::addStaticObject(const std::string& name, std::function<SceneObjec
 
 std::string jsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "something else";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -50,15 +60,37 @@ void fieldTypeError(const char* expected, const Json& j) {
   throw FieldError(std::string("expected ") + expected + ", found " + jsonTypeName(j));
 }
 
+int jsonToInt(const Json& j, const char* expected) {
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() <= std::uint64_t{INT_MAX}) return static_cast<int>(j.get<std::uint64_t>());
+  } else if (j.is_number_integer()) {
+    const std::int64_t v = j.get<std::int64_t>();
+    if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+  } else {
+    fieldTypeError(expected, j);
+  }
+  throw FieldError(std::string("expected ") + expected + " from " + std::to_string(INT_MIN) + " to " +
+                   std::to_string(INT_MAX) + ", found " + excerpt(j.dump()));
+}
+
+float jsonToFloat(const Json& j, const char* expected) {
+  if (!j.is_number()) fieldTypeError(expected, j);
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
+    throw FieldError(std::string("expected ") + expected + " within a float's range (about 3.4e38), found " +
+                     excerpt(j.dump()));
+  return static_cast<float>(d);
+}
+
 void Codec<Vec2>::read(Vec2& v, const Json& j, ReadContext&) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) fieldTypeError(expected, j);
-  v = {j[0].get<float>(), j[1].get<float>()};
+  v = {jsonToFloat(j[0]), jsonToFloat(j[1])};
 }
 
 void Codec<Vec3>::read(Vec3& v, const Json& j, ReadContext&) {
   if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
     fieldTypeError(expected, j);
-  v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  v = {jsonToFloat(j[0]), jsonToFloat(j[1]), jsonToFloat(j[2])};
 }
 
 void Codec<Color>::read(Color& v, const Json& j, ReadContext&) {
@@ -74,7 +106,7 @@ void Codec<Color>::read(Color& v, const Json& j, ReadContext&) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) fieldTypeError(expected, j);
   for (const auto& e : j)
     if (!e.is_number()) fieldTypeError(expected, j);
-  v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+  v = {jsonToFloat(j[0]), jsonToFloat(j[1]), jsonToFloat(j[2]), j.size() == 4 ? jsonToFloat(j[3]) : 1.0f};
 }
 
 SceneObject* resolveRefPath(const Json& j, ReadContext& ctx, const char* expected) {
@@ -87,13 +119,8 @@ std::string refPath(const SceneObject* obj) { return obj ? obj->path() : std::st
 OpArg opArgFromJson(const Json& j) {
   if (j.is_null()) return std::monostate{};
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <= std::uint64_t{INT_MAX}
-                                             : j.get<std::int64_t>() >= INT_MIN && j.get<std::int64_t>() <= INT_MAX;
-    if (!fits) throw FieldError("an operation argument of " + j.dump() + " does not fit an int");
-    return j.get<int>();
-  }
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) return jsonToInt(j, "an operation argument that fits an int");
+  if (j.is_number()) return jsonToFloat(j, "an operation argument");
   if (j.is_string()) return j.get<std::string>();
   throw FieldError("an operation argument must be a number, a boolean, a string or absent");
 }
@@ -118,7 +145,9 @@ bool Registry::call(Component& c, const std::string& op, const OpArg& arg) {
   OpArg a = arg;
   bool ok = true;
   switch (info->arg) {
-    case ArgType::None: a = std::monostate{}; break;
+    case ArgType::None:
+      a = std::monostate{};
+      break;
     case ArgType::Int:
       if (auto* f = std::get_if<float>(&arg)) {
         // Whole numbers an int can hold only: anything else would arrive changed (or be undefined).
@@ -142,7 +171,9 @@ bool Registry::call(Component& c, const std::string& op, const OpArg& arg) {
       else
         ok = std::holds_alternative<bool>(arg);
       break;
-    case ArgType::Text: ok = std::holds_alternative<std::string>(arg); break;
+    case ArgType::Text:
+      ok = std::holds_alternative<std::string>(arg);
+      break;
   }
   if (!ok) {
     Log::Error(c.kindName() + "." + op + " cannot take the argument " + opArgText(arg));
@@ -150,6 +181,158 @@ bool Registry::call(Component& c, const std::string& op, const OpArg& arg) {
   }
   c.world().guard(&c, op.c_str(), [&] { info->call(c, a); });
   return true;
+}
+
+// ---------------------------------------------------------------- documents
+
+std::string excerpt(std::string_view s, std::size_t max) {
+  std::string out;
+  std::size_t i = 0;
+  for (; i < s.size() && out.size() < max; ++i) {
+    const auto ch = static_cast<unsigned char>(s[i]);
+    if (ch == '\n') {
+      out += "\\n";
+    } else if (ch < 0x20 || ch == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[ch >> 4];
+      out += kHex[ch & 0xf];
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  if (i < s.size()) out += "...";
+  return out;
+}
+
+std::string shortPath(const std::string& path) {
+  constexpr std::size_t kHead = 40, kTail = 60;
+  if (path.size() <= kHead + kTail + 5) return path;
+  return path.substr(0, kHead) + "/.../" + path.substr(path.size() - kTail);
+}
+
+namespace {
+
+// Builds the document as nlohmann's own parser would, but keeps track of where it is, so
+// that a number too big or nesting too deep can be named by its JSON path, and refuses to
+// nest deeper than kMaxJsonDepth (the recursive walks over a document would not survive it).
+class DocumentBuilder : public nlohmann::json_sax<Json> {
+ public:
+  Json root;
+  std::string error;  // empty while all is well
+
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t&) override { return false; }  // JSON text has none
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool key(string_t& k) override {
+    open_.back().key = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    // nlohmann quotes the whole token it stopped in, which can be the rest of the file.
+    if (const auto bracket = what.find("] "); what.starts_with("[json.exception.") && bracket != std::string::npos)
+      what.erase(0, bracket + 2);
+    if (const auto at = what.find(": "); what.starts_with("parse error at line")) what.erase(0, at + 2);
+    if (const auto last = what.find("; last read: '"); last != std::string::npos)
+      what = what.substr(0, last) + "; last read: '" + excerpt(lastToken) + "'";
+    // A number is named where it starts; anything else where reading stopped.
+    if (e.id == 406) {
+      what = "a number too big to hold: " + excerpt(lastToken);
+      if (lastToken.size() <= position) position -= lastToken.size();
+    }
+    fail(position, what);
+    return false;
+  }
+
+  // Line and column of a byte offset, for the message.
+  void locate(std::string_view text) {
+    if (error.empty() || at_ == std::string::npos) return;
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at_ && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    error = "at line " + std::to_string(line) + ", column " + std::to_string(column) + " (" + shortPath(path()) +
+            "): " + error;
+  }
+
+ private:
+  struct Open {
+    Json* value;
+    std::string key;  // in an object: the member being read
+  };
+
+  // The innermost array is reading the entry after its last one; the outer ones, their last.
+  std::string path() const {
+    std::string out;
+    for (std::size_t n = 0; n < open_.size(); ++n) {
+      const Json& v = *open_[n].value;
+      const bool innermost = n + 1 == open_.size();
+      out += '/';
+      out += v.is_object() ? open_[n].key : std::to_string(innermost || v.empty() ? v.size() : v.size() - 1);
+    }
+    return out.empty() ? "/" : out;
+  }
+  void fail(std::size_t position, std::string what) {
+    if (!error.empty()) return;
+    at_ = position;
+    error = std::move(what);
+  }
+  // Where the next value goes. Pointers to open containers stay valid: a container only
+  // grows while it is the innermost one open.
+  Json* slot() {
+    if (open_.empty()) return &root;
+    Json& parent = *open_.back().value;
+    if (parent.is_object()) return &parent[open_.back().key];
+    parent.push_back(nullptr);
+    return &parent.back();
+  }
+  bool put(Json v) {
+    *slot() = std::move(v);
+    return true;
+  }
+  bool open(Json container) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      fail(std::string::npos, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+      error = "(" + shortPath(path()) + "): " + error;
+      return false;
+    }
+    Json* where = slot();
+    *where = std::move(container);
+    open_.push_back({where, {}});
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  std::vector<Open> open_;
+  std::size_t at_ = std::string::npos;
+};
+
+}  // namespace
+
+Json parseJsonText(std::string_view text) {
+  DocumentBuilder b;
+  const bool ok = Json::sax_parse(text.begin(), text.end(), &b);
+  if (ok && b.error.empty()) return std::move(b.root);
+  if (b.error.empty()) b.error = "not valid JSON";
+  b.locate(text);
+  throw JsonTextError(b.error);
 }
 
 }  // namespace engine

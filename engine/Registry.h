@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -85,23 +86,40 @@ struct Codec;
 
 std::string jsonTypeName(const Json& j);
 [[noreturn]] void fieldTypeError(const char* expected, const Json& j);
+// Numbers as the game holds them: an int in int's range, a float finite and within float's
+// range. Anything else is a FieldError that says what was expected, never a silent wrap or
+// infinity.
+int jsonToInt(const Json& j, const char* expected = "an integer");
+float jsonToFloat(const Json& j, const char* expected = "a number");
+
+// ---- the game's own JSON documents (scenes, prefabs, scenarios) ----
+
+// Deeper than any file of ours by far, shallow enough that nothing that walks a document
+// recursively runs out of stack.
+constexpr int kMaxJsonDepth = 200;
+
+struct JsonTextError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Parses a whole document. Syntax errors, numbers too big for a double and nesting deeper
+// than kMaxJsonDepth throw a JsonTextError naming the line, column and JSON path, quoting at
+// most a short excerpt of the text.
+Json parseJsonText(std::string_view text);
+// At most `max` characters of `s`, control characters escaped, "..." where it was cut.
+std::string excerpt(std::string_view s, std::size_t max = 60);
+// A JSON path short enough for one message line: the middle of a long one goes.
+std::string shortPath(const std::string& path);
 
 template <>
 struct Codec<int> {
   static constexpr const char* expected = "an integer";
-  static void read(int& v, const Json& j, ReadContext&) {
-    if (!j.is_number_integer() && !j.is_number_unsigned()) fieldTypeError(expected, j);
-    v = j.get<int>();
-  }
+  static void read(int& v, const Json& j, ReadContext&) { v = jsonToInt(j, expected); }
   static Json write(const int& v) { return v; }
 };
 template <>
 struct Codec<float> {
   static constexpr const char* expected = "a number";
-  static void read(float& v, const Json& j, ReadContext&) {
-    if (!j.is_number()) fieldTypeError(expected, j);
-    v = j.get<float>();
-  }
+  static void read(float& v, const Json& j, ReadContext&) { v = jsonToFloat(j, expected); }
   static Json write(const float& v) { return v; }
 };
 template <>
@@ -163,10 +181,7 @@ struct Codec<Watched<T, Owner>> {
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr const char* expected = "an integer (enumeration value)";
-  static void read(E& v, const Json& j, ReadContext&) {
-    if (!j.is_number_integer()) fieldTypeError(expected, j);
-    v = static_cast<E>(j.get<int>());
-  }
+  static void read(E& v, const Json& j, ReadContext&) { v = static_cast<E>(jsonToInt(j, expected)); }
   static Json write(const E& v) { return static_cast<int>(v); }
 };
 
@@ -250,7 +265,9 @@ class Fields;
 
 // A plain record (a struct of settings) describes its fields with `static void describe(Fields<T>&)`.
 template <class T>
-concept Record = requires(Fields<T>& f) { T::describe(f); };
+concept Record = requires(Fields<T>& f) {
+  T::describe(f);
+};
 
 template <class T>
 const TypeOps& typeOps();
@@ -366,7 +383,8 @@ class Kind : public Fields<C> {
     return *this;
   }
   Kind& op(const char* name, void (C::*fn)(int)) {
-    info_.ops[name] = {ArgType::Int, [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(std::get<int>(a)); }};
+    info_.ops[name] = {ArgType::Int,
+                       [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(std::get<int>(a)); }};
     return *this;
   }
   Kind& op(const char* name, void (C::*fn)(float)) {
@@ -419,7 +437,7 @@ class Registry {
     info->self = [](Component* c) -> void* { return static_cast<C*>(c); };
     info->callbacks = callbacksOf<C>();
     Kind<C> k(*info);
-    if constexpr (requires(Kind<C>& kk) { C::describe(kk); }) C::describe(k);
+    if constexpr (requires(Kind<C> & kk) { C::describe(kk); }) C::describe(k);
     byType_[std::type_index(typeid(C))] = info.get();
     kinds_[name] = std::move(info);
   }

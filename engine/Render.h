@@ -10,13 +10,20 @@
 //                            Cameras switch by activating and deactivating their objects.
 // MeshRenderer mesh          "box" (1 m cube), "cylinder" (radius 0.5, height 2, along Y),
 //                            "sphere" (radius 0.5), "capsule" (radius 0.5, height 2),
-//                            "plane" (10 x 10 m on XZ, facing +Y), "bus" (10 m long on Z,
-//                            2.5 m wide, 3.1 m high, standing on y = 0) or "person" (1.75 m
-//                            tall, facing +Z, standing on y = 0; its legs swing as it moves)
-//              materials     [{"color": [r,g,b,a], "transparent": false}, ...]: material i
-//                            paints part i of the mesh. Primitives have one part; the bus has
-//                            four: 0 body, 1 windows, 2 wheels, 3 lamps; the person
-//                            four: 0 clothes, 1 skin, 2 left leg, 3 right leg. Parts without a
+//                            "plane" (10 x 10 m on XZ, facing +Y) or "bus" (10 m long on Z,
+//                            2.5 m wide, 3.1 m high, standing on y = 0); the four garage
+//                            buses "citybus", "articulatedbus" (12.4 m), "coach" and
+//                            "doubledecker" (4.4 m high), front to +Z, without wheels;
+//                            "wheel" (radius 0.5 along X, its hub on the +X face);
+//                            "person" (1.75 m tall, facing +Z, standing on y = 0; its legs
+//                            swing as it moves)
+//              materials     [{"color": [r,g,b,a], "transparent": false, "emission": 0}, ...]:
+//                            material i paints part i of the mesh; emission 0..1 makes it
+//                            glow whatever the light (lamps). Primitives have one part; the bus
+//                            has four: 0 body, 1 windows, 2 wheels, 3 lamps; the garage buses
+//                            seven: 0 paint, 1 glass, 2 trim, 3 headlamps, 4 tail lamps,
+//                            5 accent, 6 destination sign; the wheel two: tyre, hub; the person four: 0 clothes, 1 skin, 2 left leg,
+//                            3 right leg. Parts without a
 //                            material keep the mesh's own colour. Game code may swap the whole
 //                            list at run time (a see-through list while the camera is inside).
 // Light        color, intensity (1): the sun, a directional light shining along the
@@ -45,7 +52,8 @@ struct MeshName {
 
 template <>
 struct Codec<MeshName> {
-  static constexpr const char* expected = "a mesh name: box, cylinder, sphere, capsule, plane, bus or person";
+  static constexpr const char* expected =
+      "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel or person";
   static void read(MeshName& v, const Json& j, ReadContext& ctx);
   static Json write(const MeshName& v) { return v.value; }
 };
@@ -53,6 +61,7 @@ struct Codec<MeshName> {
 struct Material {
   Color color{0.8f, 0.8f, 0.8f, 1};
   bool transparent = false;
+  float emission = 0;
   bool operator==(const Material&) const = default;
   static void describe(Fields<Material>& f);
 };

@@ -3,6 +3,9 @@
 #include "engine/Guide.h"
 #include "engine/Registry.h"
 #include "engine/Render.h"
+#include "engine/RoadNetwork.h"
+#include "engine/StaticMesh.h"
+#include "engine/Wayfinding.h"
 
 namespace engine {
 
@@ -14,6 +17,10 @@ void registerRenderKinds() {
   r.add<LensFlare>("LensFlare");
   r.add<Sky>("Sky");
   r.add<GuideTarget>("GuideTarget");
+  r.add<StaticMesh>("StaticMesh");
+  r.add<RoadNetwork>("RoadNetwork");
+  r.add<Minimap>("Minimap");
+  r.add<GuideArrow>("GuideArrow");
 }
 
 }  // namespace engine

@@ -11,8 +11,22 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+// The message stays one readable line whatever the file holds: long paths lose their middle,
+// and what is quoted from the file is cut short.
 [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) {
-  throw SceneError(file + ": at " + (where.empty() ? "/" : where) + ": " + what);
+  throw SceneError(file + ": at " + (where.empty() ? "/" : shortPath(where)) + ": " + excerpt(what, 400));
+}
+
+// Far deeper than any scene of ours; the walks over objects (building, adopting, destroying)
+// are recursive and must not run out of stack on a hostile file.
+constexpr int kMaxObjectDepth = 50;
+
+// A member that should be text, or "" when it is missing or is not: for matching only, the
+// object's own checks report a wrong type where it is read.
+std::string textOr(const Json& obj, const char* key) {
+  if (!obj.is_object()) return "";
+  const auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
 // Marks an object that expanding a prefab produced: its references name the prefab's objects.
@@ -37,7 +51,7 @@ Json* childByPath(Json& obj, const std::string& path) {
     if (!cur->contains("children") || !(*cur)["children"].is_array()) return nullptr;
     Json* next = nullptr;
     for (auto& ch : (*cur)["children"])
-      if (ch.is_object() && ch.value("name", "") == seg) {
+      if (textOr(ch, "name") == seg) {
         next = &ch;
         break;
       }
@@ -96,25 +110,29 @@ Json SceneLoader::readFile(const std::string& path) const {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    return Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    throw SceneError(path + ": not valid JSON: " + e.what());
+    return parseJsonText(text.str());
+  } catch (const JsonTextError& e) {
+    throw SceneError(path + ": not valid JSON " + e.what());
   }
 }
 
 std::string SceneLoader::insideScenes(const std::string& rel) const {
   const fs::path base = fs::weakly_canonical(fs::path(world_.scenesDir()));
   const fs::path p(rel);
-  if (p.is_absolute()) throw SceneError("prefab path \"" + rel + "\" must be relative to the scenes folder");
+  if (p.is_absolute()) throw SceneError("\"" + excerpt(rel, 200) + "\" must be relative to the scenes folder");
   const fs::path full = fs::weakly_canonical(base / p);
   auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
-  if (b != base.end()) throw SceneError("prefab path \"" + rel + "\" leaves the scenes folder");
+  // Links are followed first: a scene or prefab that is a link to a file elsewhere leaves too.
+  if (b != base.end()) throw SceneError("\"" + excerpt(rel, 200) + "\" leaves the scenes folder");
   return full.string();
 }
 
-void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth) const {
+void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth,
+                                int level) const {
   if (!obj.is_object()) fail(file, where, "expected an object, found " + jsonTypeName(obj));
   if (depth > 16) fail(file, where, "prefabs nest too deeply (a prefab that includes itself?)");
+  if (level >= kMaxObjectDepth)
+    fail(file, where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels of children");
   if (obj.contains("prefab")) {
     if (!obj["prefab"].is_string()) fail(file, where + "/prefab", "expected a prefab path");
     const std::string rel = obj["prefab"].get<std::string>();
@@ -125,7 +143,7 @@ void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::s
       fail(file, where + "/prefab", e.what());
     }
     try {
-      expandPrefabs(base, rel, "", depth + 1);
+      expandPrefabs(base, rel, "", depth + 1, level);
     } catch (const SceneError& e) {
       // The scene's own place is named once; a fault deeper down names the prefab it is in.
       if (depth > 0) throw;
@@ -138,17 +156,23 @@ void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::s
         if (!it.value().is_array()) fail(file, where + "/components", "expected an array");
         Json& comps = base["components"];
         if (!comps.is_array()) comps = Json::array();
-        for (const auto& c : it.value()) {
-          const std::string kind = c.is_object() ? c.value("kind", "") : "";
+        for (std::size_t i = 0; i < it.value().size(); ++i) {
+          const Json& c = it.value()[i];
+          const std::string cw = where + "/components/" + std::to_string(i);
+          if (!c.is_object()) fail(file, cw, "expected {\"kind\": \"ComponentKind\", fields...}");
+          if (!c.contains("kind") || !c["kind"].is_string())
+            fail(file, cw + "/kind", "expected the component's kind, a string");
+          const std::string kind = c["kind"].get<std::string>();
           Json* match = nullptr;
           for (auto& bc : comps)
-            if (bc.is_object() && bc.value("kind", "") == kind) match = &bc;
+            if (textOr(bc, "kind") == kind) match = &bc;
           if (match)
             match->update(c);
           else
             comps.push_back(c);
         }
       } else if (k == "children") {
+        if (!it.value().is_array()) fail(file, where + "/children", "expected an array of objects");
         Json& kids = base["children"];
         if (!kids.is_array()) kids = Json::array();
         for (const auto& ch : it.value()) kids.push_back(ch);
@@ -171,8 +195,8 @@ void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::s
         Json* comp = nullptr;
         if (target->contains("components"))
           for (auto& c : (*target)["components"])
-            if (c.is_object() && c.value("kind", "") == kind) comp = &c;
-        if (comp == nullptr) fail(file, where + "/overrides/" + key, "the prefab object has no " + kind);
+            if (textOr(c, "kind") == kind) comp = &c;
+        if (comp == nullptr) fail(file, where + "/overrides/" + key, "the prefab object has no " + excerpt(kind));
         (*comp)[key.substr(dot + 1)] = it.value();
       }
     }
@@ -183,7 +207,7 @@ void SceneLoader::expandPrefabs(Json& obj, const std::string& file, const std::s
     Json& kids = obj["children"];
     if (!kids.is_array()) fail(file, where + "/children", "expected an array of objects");
     for (std::size_t i = 0; i < kids.size(); ++i)
-      expandPrefabs(kids[i], file, where + "/children/" + std::to_string(i), depth);
+      expandPrefabs(kids[i], file, where + "/children/" + std::to_string(i), depth, level + 1);
   }
 }
 
@@ -233,7 +257,7 @@ SceneObject* SceneLoader::build(const Json& obj, Transform* parent, Ctx& ctx, co
         fail(file, cw, "expected {\"kind\": \"ComponentKind\", fields...}");
       const std::string kindName = cj["kind"].get<std::string>();
       const KindInfo* kind = Registry::instance().find(kindName);
-      if (kind == nullptr) fail(file, cw + "/kind", "unknown component kind \"" + kindName + "\"");
+      if (kind == nullptr) fail(file, cw + "/kind", "unknown component kind \"" + excerpt(kindName) + "\"");
       Component& c = world_.addComponent(o, *kind);
       void* self = kind->self(&c);
       for (auto it = cj.begin(); it != cj.end(); ++it) {
@@ -246,7 +270,7 @@ SceneObject* SceneLoader::build(const Json& obj, Transform* parent, Ctx& ctx, co
           continue;
         }
         const FieldInfo* f = kind->field(key);
-        if (f == nullptr) fail(file, fw, kindName + " has no field \"" + key + "\"");
+        if (f == nullptr) fail(file, fw, kindName + " has no field \"" + excerpt(key) + "\"");
         if (!f->authored) fail(file, fw, kindName + "." + key + " is run-time state and cannot be authored");
         ctx.where = fw;
         try {
@@ -272,26 +296,11 @@ std::vector<SceneObject*> SceneLoader::buildAll(Json doc, const std::string& fil
   ctx.prefab = prefab;
   ctx.world = &world_;
   try {
-    if (prefab) {
-      expandPrefabs(doc, file, "", 0);
-      build(doc, nullptr, ctx, "");
-    } else {
-      if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
-        fail(file, "", "expected {\"objects\": [...]}");
-      Json& objs = doc["objects"];
-      for (std::size_t i = 0; i < objs.size(); ++i) {
-        const std::string w = "/objects/" + std::to_string(i);
-        expandPrefabs(objs[i], file, w, 0);
-        build(objs[i], nullptr, ctx, w);
-      }
-    }
-    for (auto& d : ctx.deferred) {
-      try {
-        ctx.instance = d.instance;
-        d.fn();
-      } catch (const FieldError& e) {
-        fail(file, d.where, e.what());
-      }
+    try {
+      buildInto(doc, ctx);
+    } catch (const Json::exception& e) {
+      // A shape the checks above did not foresee still names the file instead of ending the game.
+      fail(file, ctx.where, std::string("unexpected value: ") + excerpt(e.what(), 200));
     }
   } catch (...) {
     world_.discardDetached(ctx.roots);
@@ -300,17 +309,47 @@ std::vector<SceneObject*> SceneLoader::buildAll(Json doc, const std::string& fil
   return ctx.roots;
 }
 
+void SceneLoader::buildInto(Json& doc, Ctx& ctx) {
+  const std::string& file = ctx.file;
+  if (ctx.prefab) {
+    expandPrefabs(doc, file, "", 0, 0);
+    build(doc, nullptr, ctx, "");
+  } else {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+      fail(file, "", "expected {\"objects\": [...]}");
+    Json& objs = doc["objects"];
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+      const std::string w = "/objects/" + std::to_string(i);
+      expandPrefabs(objs[i], file, w, 0, 0);
+      build(objs[i], nullptr, ctx, w);
+    }
+  }
+  for (auto& d : ctx.deferred) {
+    try {
+      ctx.instance = d.instance;
+      d.fn();
+    } catch (const FieldError& e) {
+      fail(file, d.where, e.what());
+    }
+  }
+}
+
 std::vector<SceneObject*> SceneLoader::loadScene(const std::string& name) {
   const std::string file = world_.scenesDir() + "/" + name + ".json";
+  try {
+    insideScenes(name + ".json");
+  } catch (const SceneError& e) {
+    throw SceneError(std::string("scene ") + e.what());
+  }
   return buildAll(readFile(file), file, false);
 }
 
 std::vector<SceneObject*> SceneLoader::loadSceneText(const std::string& text, const std::string& file) {
   Json doc;
   try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw SceneError(file + ": not valid JSON: " + e.what());
+    doc = parseJsonText(text);
+  } catch (const JsonTextError& e) {
+    throw SceneError(file + ": not valid JSON " + e.what());
   }
   return buildAll(std::move(doc), file, false);
 }

@@ -19,7 +19,8 @@ struct SceneError : std::runtime_error {
 class SceneLoader {
  public:
   explicit SceneLoader(World& world) : world_(world) {}
-  // Root objects of scenes/<name>.json, built but not yet adopted by the world.
+  // Root objects of scenes/<name>.json, built but not yet adopted by the world. Like a
+  // prefab, the file must lie inside the scenes folder, links followed.
   std::vector<SceneObject*> loadScene(const std::string& name);
   // Builds from an in-memory document; `file` names it in messages.
   std::vector<SceneObject*> loadSceneText(const std::string& text, const std::string& file);
@@ -32,9 +33,11 @@ class SceneLoader {
   struct Ctx;
   Json readFile(const std::string& path) const;
   // Replaces each prefab reference below `obj` by the prefab's objects, in place.
-  void expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth) const;
+  // `depth` counts prefabs inside prefabs, `level` objects inside objects.
+  void expandPrefabs(Json& obj, const std::string& file, const std::string& where, int depth, int level) const;
   SceneObject* build(const Json& obj, Transform* parent, Ctx& ctx, const std::string& where);
   std::vector<SceneObject*> buildAll(Json doc, const std::string& file, bool prefab);
+  void buildInto(Json& doc, Ctx& ctx);
 
   World& world_;
 };

@@ -15,6 +15,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -68,6 +69,67 @@ std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memo
 bool IsFilesFault(int rc) {
   const int primary = rc & 0xff;
   return primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
+}
+
+// We may not write here (a read-only folder cannot take the -wal and -shm files, say): the
+// file itself may be perfectly good, and is read without writing instead of being blamed.
+bool IsAccessFault(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH;
+}
+
+// SQLite's URI form of a file name: '?', '#' and '%' would otherwise end or escape the path.
+std::string FileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (const unsigned char ch : path) {
+    if (ch == '?' || ch == '#' || ch == '%' || ch < 0x20 || ch >= 0x7f) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[ch >> 4];
+      uri += kHex[ch & 0xf];
+    } else {
+      uri += static_cast<char>(ch);
+    }
+  }
+  return uri + "?" + query;
+}
+
+// What PRAGMA integrity_check found, one message per entry (none when the file is sound).
+// Damage to an index alone can be rebuilt from the table; anything else cannot.
+struct CheckResult {
+  std::vector<std::string> problems;
+  bool indexOnly() const {
+    for (const std::string& p : problems)
+      if (p.find(" index ") == std::string::npos) return false;
+    return !problems.empty();
+  }
+  std::string summary() const {
+    std::string out = problems.empty() ? "" : problems.front();
+    if (problems.size() > 1) out += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return out;
+  }
+};
+
+// Checks every page and every index entry against its row: quick_check alone misses an index
+// that points at another key's row, which an upsert would then write into. The store is a
+// few pages, so the whole check costs about as much as the quick one (see the store benchmark).
+bool IntegrityCheck(sqlite3* db, CheckResult& out, int& rc, std::string& reason) {
+  out.problems.clear();
+  Stmt q(db, "PRAGMA integrity_check(20)");
+  rc = q.rc();
+  if (q.ok()) {
+    while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+      std::string line = text ? text : "?";
+      if (line == "ok") continue;
+      for (char& ch : line)
+        if (ch == '\n') ch = ' ';  // keep the warning on one log line
+      out.problems.push_back(std::move(line));
+    }
+  }
+  if (rc == SQLITE_DONE) return true;
+  reason = ErrorOf(db);
+  return false;
 }
 
 // One-row query; false (with the reason) when it fails or yields no row.
@@ -178,7 +240,7 @@ void SettingsStore::open() {
   }
 
   std::string reason;
-  switch (tryOpen(reason)) {
+  switch (tryOpen(reason, Access::ReadWrite)) {
     case Opened::Ok:
       return;
     case Opened::Unwritable:
@@ -187,6 +249,15 @@ void SettingsStore::open() {
       return;
     case Opened::Busy:
       Log::Warning("settings: '" + path_ + "' is held by another process (" + reason +
+                   "); running memory-only, changes will not be saved");
+      return;
+    case Opened::ReadOnly:  // not asked for, so not returned
+    case Opened::NoAccess:
+      if (existed) {
+        if (openReadOnly(reason)) return;
+        if (!reason.empty()) break;  // readable, and damaged
+      }
+      Log::Warning("settings: cannot " + std::string(existed ? "open '" : "create '") + path_ + "' (" + reason +
                    "); running memory-only, changes will not be saved");
       return;
     case Opened::Bad:
@@ -215,18 +286,49 @@ void SettingsStore::open() {
   Log::Warning("settings: '" + path_ + "' is unusable (" + reason + "); moved it aside to '" + aside +
                "' and starting with empty settings");
   values_.clear();
-  if (tryOpen(reason) != Opened::Ok) {
+  if (tryOpen(reason, Access::ReadWrite) != Opened::Ok) {
     Log::Warning("settings: cannot create a fresh '" + path_ + "' (" + reason +
                  "); running memory-only, changes will not be saved");
   }
 }
 
-SettingsStore::Opened SettingsStore::tryOpen(std::string& reason) {
+// A healthy file where we may not write (a read-only folder, a read-only -wal) still sets up
+// the game: it is read as it is and never renamed. True when it was read; otherwise `reason`
+// is set only when the file itself turned out to be damaged.
+bool SettingsStore::openReadOnly(std::string& reason) {
+  const std::string denied = reason;
+  std::string why;
+  Opened r = tryOpen(why, Access::ReadOnly);
+  // Without the -shm beside it SQLite cannot read a WAL-mode file read-only, unless told that
+  // nobody writes it; that holds only while no -wal has commits that would be skipped.
+  std::error_code ec;
+  const fs::path wal = path_ + "-wal";
+  if (r == Opened::NoAccess && (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0))
+    r = tryOpen(why, Access::Immutable);
+  if (r == Opened::ReadOnly) {
+    Log::Warning("settings: cannot write '" + path_ + "' (" + denied +
+                 "); using its saved settings read-only, changes will not be saved");
+    return true;
+  }
+  reason = r == Opened::Bad ? why : "";
+  if (r != Opened::Bad) {
+    Log::Warning("settings: cannot open '" + path_ + "' (" + denied + "; read-only: " + why +
+                 "); running memory-only, changes will not be saved");
+  }
+  return false;
+}
+
+SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const bool readOnly = access != Access::ReadWrite;
+  const std::string name = access == Access::Immutable ? FileUri(path_, "immutable=1") : path_;
+  const int flags = readOnly ? SQLITE_OPEN_READONLY | (access == Access::Immutable ? SQLITE_OPEN_URI : 0)
+                             : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     reason = db ? ErrorOf(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
+    if (IsAccessFault(rc)) return Opened::NoAccess;
     return IsFilesFault(rc) ? Opened::Bad : Opened::Busy;
   }
   // Until the file has passed the checks, closing must not checkpoint a foreign WAL into it:
@@ -237,20 +339,15 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason) {
   auto fail = [&](int code) {
     sqlite3_close_v2(db);
     if ((code & 0xff) == SQLITE_NOMEM) return Opened::Unwritable;
+    if (IsAccessFault(code)) return Opened::NoAccess;
     return IsFilesFault(code) ? Opened::Bad : Opened::Busy;
   };
 
-  {
-    Stmt q(db, "PRAGMA quick_check(1)");
-    if (!QueryRow(db, "quick_check", q, rc, reason)) return fail(rc);
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
-    if (!text || std::strcmp(text, "ok") != 0) {
-      std::string detail = text ? text : "?";
-      for (char& ch : detail)
-        if (ch == '\n') ch = ' ';  // keep the warning on one log line
-      reason = "integrity check failed: " + detail;
-      return fail(SQLITE_CORRUPT);
-    }
+  CheckResult check;
+  if (!IntegrityCheck(db, check, rc, reason)) return fail(rc);
+  if (!check.problems.empty() && !check.indexOnly()) {
+    reason = "integrity check failed: " + check.summary();
+    return fail(SQLITE_CORRUPT);
   }
   Stmt q(db,
          "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM pragma_user_version),"
@@ -279,7 +376,32 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason) {
     }
   }
   sqlite3_reset(q.get());
+  if (!check.problems.empty()) {
+    // Every row is intact (the table passed); only the key index is off, so rebuild it from
+    // the rows. Read-only, the rows are read by a table scan that never consults it.
+    const std::string damage = check.summary();
+    if (readOnly) {
+      Log::Warning("settings: the key index of '" + path_ + "' is damaged (" + damage +
+                   "); reading the rows as they are");
+    } else {
+      if (!Exec(db, "REINDEX", rc, reason)) {
+        reason = "integrity check failed: " + damage + "; rebuilding the index failed: " + reason;
+        return fail(rc);
+      }
+      if (!IntegrityCheck(db, check, rc, reason)) return fail(rc);
+      if (!check.problems.empty()) {
+        reason = "integrity check failed after rebuilding the index: " + check.summary();
+        return fail(SQLITE_CORRUPT);
+      }
+      Log::Warning("settings: rebuilt the damaged key index of '" + path_ + "' (" + damage +
+                   "); every saved value was kept");
+    }
+  }
   if (!fresh && !load(db, reason)) return fail(sqlite3_errcode(db) == SQLITE_OK ? SQLITE_CORRUPT : sqlite3_errcode(db));
+  if (readOnly) {
+    sqlite3_close_v2(db);
+    return Opened::ReadOnly;
+  }
 
   // On failure the loaded values stay: a file someone made read-only still sets up the game.
   if (!prepareForWriting(db, fresh, reason)) {
@@ -364,8 +486,8 @@ bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reas
   // Written even when the file already has it: a write now finds out whether we can write
   // at all (a read-only -wal left by a read-only session, say), so that failure shows up
   // once here instead of as an error on every frame's commit.
-  const std::string create = fresh ? std::string(kCreateSchema) + ";PRAGMA application_id=" + std::to_string(kAppId) + ";"
-                                   : std::string();
+  const std::string create =
+      fresh ? std::string(kCreateSchema) + ";PRAGMA application_id=" + std::to_string(kAppId) + ";" : std::string();
   if (!Exec(db, "BEGIN IMMEDIATE;" + create + "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;", rc,
             reason))
     return false;

@@ -59,7 +59,9 @@ class SettingsStore {
 
  private:
   using Value = std::variant<int, float, std::string>;  // index order matches Type
-  enum class Opened { Ok, Unwritable, Busy, Bad };
+  // ReadOnly: the values were read and the file let go. NoAccess: we may not open it as asked.
+  enum class Opened { Ok, ReadOnly, Unwritable, Busy, NoAccess, Bad };
+  enum class Access { ReadWrite, ReadOnly, Immutable };
   struct Statements {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
@@ -70,7 +72,8 @@ class SettingsStore {
   };
 
   void open();
-  Opened tryOpen(std::string& reason);
+  Opened tryOpen(std::string& reason, Access access);
+  bool openReadOnly(std::string& reason);
   bool load(sqlite3* db, std::string& reason);
   bool prepareForWriting(sqlite3* db, bool fresh, std::string& reason);
   void closeDb();

@@ -87,7 +87,9 @@ void RectTransform::describe(Kind<RectTransform>& k) {
 }
 
 void Canvas::describe(Kind<Canvas>& k) {
-  k.field("referenceResolution", &Canvas::referenceResolution).field("sortingOrder", &Canvas::sortingOrder);
+  k.field("referenceResolution", &Canvas::referenceResolution)
+      .field("sortingOrder", &Canvas::sortingOrder)
+      .field("overrideSorting", &Canvas::overrideSorting);
 }
 
 void Image::describe(Kind<Image>& k) {
@@ -142,7 +144,23 @@ void runAll(const std::vector<UIBinding>& list) {
 }
 }  // namespace
 
+namespace {
+const PointerEvent* current = nullptr;
+
+// Should a handler dispatch another event, the outer one is current again afterwards.
+struct CurrentEvent {
+  const PointerEvent* outer;
+  explicit CurrentEvent(const PointerEvent& e) : outer(current) { current = &e; }
+  ~CurrentEvent() { current = outer; }
+  CurrentEvent(const CurrentEvent&) = delete;
+  CurrentEvent& operator=(const CurrentEvent&) = delete;
+};
+}  // namespace
+
+const PointerEvent* currentEvent() { return current; }
+
 void dispatchPointer(World& world, const PointerEvent& e) {
+  const CurrentEvent scope(e);
   SceneObject* target = e.target.get();
   if (target == nullptr || !target->activeInHierarchy()) return;
   if (e.type == PointerEvent::Down) world.currentSelected.reset(target);

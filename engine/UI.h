@@ -45,6 +45,10 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{1280, 720};
   int sortingOrder = 0;
+  // On a canvas inside another: placed in its parent as any child is, but drawn and hit at
+  // its own sortingOrder among all canvases. That is how a dialog stays above the driving
+  // controls and the ad manager's loading cover while it sits in the HUD's tree.
+  bool overrideSorting = false;
   static void describe(Kind<Canvas>& k);
 };
 
@@ -130,6 +134,9 @@ namespace ui {
 // Step 4 of the frame: routes one pointer event to the controls it reaches, bubbling
 // from the target up its parents as a UI event system does.
 void dispatchPointer(World& world, const PointerEvent& e);
+// The event whose handlers are running (its position and pointer id, not the mouse's), or
+// null outside pointer handlers.
+const PointerEvent* currentEvent();
 }  // namespace ui
 
 }  // namespace engine

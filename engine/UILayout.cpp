@@ -38,12 +38,22 @@ bool isRaycastTarget(const SceneObject& obj) {
 
 namespace {
 
-void placeTree(SceneObject& obj, const Rect& parent, float scale, std::vector<Element>& out) {
+// The elements of one sorting layer: a top-level canvas, or a nested one that sorts itself.
+struct Layer {
+  int order = 0;
+  std::vector<Element> elements;
+};
+
+void placeTree(SceneObject& obj, const Rect& parent, float scale, std::size_t layer, std::vector<Layer>& layers) {
   if (!obj.activeInHierarchy()) return;
   const RectTransform* rt = obj.GetComponent<RectTransform>();
   const Rect r = rt ? place(parent, *rt, scale) : parent;
-  out.push_back({&obj, r, scale, isRaycastTarget(obj)});
-  for (Transform* ch : obj.transform().children()) placeTree(ch->gameObject(), r, scale, out);
+  if (const Canvas* c = obj.GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) {
+    layers.push_back({c->sortingOrder, {}});
+    layer = layers.size() - 1;
+  }
+  layers[layer].elements.push_back({&obj, r, scale, isRaycastTarget(obj)});
+  for (Transform* ch : obj.transform().children()) placeTree(ch->gameObject(), r, scale, layer, layers);
 }
 
 void findCanvases(SceneObject& obj, std::vector<std::pair<Canvas*, SceneObject*>>& out) {
@@ -61,16 +71,20 @@ void findCanvases(SceneObject& obj, std::vector<std::pair<Canvas*, SceneObject*>
 std::vector<Element> layout(const World& world, Vec2 screen) {
   std::vector<std::pair<Canvas*, SceneObject*>> canvases;
   for (SceneObject* root : world.roots()) findCanvases(*root, canvases);
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
-  std::vector<Element> out;
+  std::vector<Layer> layers;
   const Rect full{0, 0, screen.x, screen.y};
   for (auto& [canvas, obj] : canvases) {
     const float scale = canvasScale(screen, canvas->referenceResolution);
+    layers.push_back({canvas->sortingOrder, {}});
+    const std::size_t layer = layers.size() - 1;
     // The canvas itself always covers the screen, whatever its own RectTransform says.
-    out.push_back({obj, full, scale, isRaycastTarget(*obj)});
-    for (Transform* ch : obj->transform().children()) placeTree(ch->gameObject(), full, scale, out);
+    layers[layer].elements.push_back({obj, full, scale, isRaycastTarget(*obj)});
+    for (Transform* ch : obj->transform().children()) placeTree(ch->gameObject(), full, scale, layer, layers);
   }
+  // Scene order on a tie, a nested layer after the canvas that holds it.
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+  std::vector<Element> out;
+  for (Layer& l : layers) out.insert(out.end(), l.elements.begin(), l.elements.end());
   return out;
 }
 

@@ -44,7 +44,8 @@ struct Element {
 
 // Every active object under every active enabled canvas, back to front: canvases by
 // sortingOrder (scene order on a tie), each parent before its children, earlier siblings
-// before later ones. An object without a RectTransform fills its parent.
+// before later ones. A nested canvas with overrideSorting takes its subtree to its own
+// sortingOrder. An object without a RectTransform fills its parent.
 std::vector<Element> layout(const World& world, Vec2 screen);
 
 // Whether pointer hits stop at this object: an enabled Image with raycastTarget, Text,

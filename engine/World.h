@@ -35,6 +35,7 @@ struct PointerEvent {
   ObjectRef target;
   Vec2 position{0, 0};
   Vec2 delta{0, 0};
+  std::int64_t pointerId = 0;  // the finger (or mouse) that made it: two can be down at once
 };
 
 struct AsyncLoad {

@@ -2,6 +2,7 @@
 
 #include "engine/EngineKinds.h"
 #include "engine/RenderKinds.h"
+#include "engine/nav/NavKinds.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "engine/Registry.h"
 #include "game/progress/ProgressKinds.h"
@@ -9,6 +10,7 @@
 #include "game/missions/MissionKinds.h"
 #include "game/vehicle/VehicleKinds.h"
 #include "game/cameras/CameraKinds.h"
+#include "game/scenery/SceneryKinds.h"
 #include "game/ads/AdKinds.h"
 #include "game/progress/GameConstant.h"
 #include "kit/KitKinds.h"
@@ -24,6 +26,7 @@ void registerAllKinds() {
   engine::registerEngineKinds();
   engine::registerRenderKinds();
   engine::registerPhysicsKinds();
+  engine::registerNavKinds();
   kit::registerKitKinds();
   sdk::registerSdkKinds();
   registerProgressKinds(r);
@@ -31,6 +34,7 @@ void registerAllKinds() {
   registerMissionKinds(r);
   registerVehicleKinds(r);
   registerCameraKinds(r);
+  registerSceneryKinds(r);
   registerAdKinds(r);
   GameConstant::init();
 }

@@ -63,6 +63,8 @@ class VehicleController : public engine::Component {
 
   // Signed forward speed (m/s) as of the start of the last physics step.
   float speed() const { return speed_; }
+  // Degrees at the front axle as applied on the last physics step; positive turns right.
+  float steerAngle() const { return steerAngle_; }
   void ResetVehicle();
   void Awake() override;
   void FixedUpdate() override;

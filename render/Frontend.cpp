@@ -41,9 +41,12 @@ std::string defaultSoundsDir() {
   namespace fs = std::filesystem;
   if (char* base = SDL_GetBasePath()) {
     const fs::path beside = fs::path(base) / "sounds";
+    // An installed game: <prefix>/bin/busgame with its sounds in <prefix>/share/busgame.
+    const fs::path installed = fs::path(base) / ".." / "share" / "busgame" / "sounds";
     SDL_free(base);
     std::error_code ec;
     if (fs::is_directory(beside, ec)) return beside.string();
+    if (fs::is_directory(installed, ec)) return installed.string();
   }
   return BUSGAME_BUILD_SOUNDS;
 }
@@ -375,6 +378,11 @@ void Session::handle(const SDL_Event& e) {
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID) scroll_ += e.wheel.preciseY;
       break;
+    case SDL_MULTIGESTURE:
+      // Two fingers spreading zoom in as a wheel turned forward does (dDist is a share of
+      // the screen's diagonal: a full spread is about forty notches).
+      if (e.mgesture.numFingers == 2) scroll_ += e.mgesture.dDist * 40.0f;
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -434,9 +442,12 @@ void Session::updateAxes(float dt) {
   engine::Input& in = world_.input();
   auto held = [&in](const char* k) { return in.GetKey(k) ? 1.0f : 0.0f; };
   float stickX = 0;
+  float stickY = 0;
   float triggers[2] = {0, 0};
   if (pad_) {
     stickX = deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f, 0.15f);
+    // SDL's stick y grows downwards; the walking joystick's up is forward.
+    stickY = -deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f, 0.15f);
     triggers[0] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f;
     triggers[1] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f;
     // A trigger holds its pedal from halfway in until it is nearly out again.
@@ -456,6 +467,8 @@ void Session::updateAxes(float dt) {
   const float keysV = held("UpArrow") + held("W") - held("DownArrow") - held("S");
   in.setAxis("Horizontal", std::clamp(keysH + stickX, -1.0f, 1.0f));
   in.setAxis("Vertical", std::clamp(keysV + triggers[0] - triggers[1], -1.0f, 1.0f));
+  in.setAxis("LeftStick X", stickX);
+  in.setAxis("LeftStick Y", stickY);
   in.mouseDelta = mouseDelta_;
   in.scroll = scroll_;
   in.setAxis("Mouse X", mouseDelta_.x * 0.1f);

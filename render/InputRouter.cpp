@@ -61,19 +61,21 @@ void ControlHolds::press(Control c, const std::string& source, const std::vector
   if (target == nullptr) return;
   for (const auto& e : layout)
     if (e.object == target) h.at = e.rect.center();
-  sink_({PointerEvent::Down, h.target, h.at, {0, 0}});
+  sink_({PointerEvent::Down, h.target, h.at, {0, 0}, holdPointer(c)});
 }
 
 void ControlHolds::release(Control c, const std::string& source) {
   Hold& h = holds_[static_cast<int>(c)];
   if (h.sources.erase(source) == 0 || !h.sources.empty()) return;
-  if (h.target) sink_({PointerEvent::Up, h.target, h.at, {0, 0}});
+  if (h.target) sink_({PointerEvent::Up, h.target, h.at, {0, 0}, holdPointer(c)});
   h.target.reset();
 }
 
 void ControlHolds::releaseAll() {
-  for (Hold& h : holds_) {
-    if (!h.sources.empty() && h.target) sink_({PointerEvent::Up, h.target, h.at, {0, 0}});
+  for (int c = 0; c < 4; ++c) {
+    Hold& h = holds_[c];
+    if (!h.sources.empty() && h.target)
+      sink_({PointerEvent::Up, h.target, h.at, {0, 0}, holdPointer(static_cast<Control>(c))});
     h.sources.clear();
     h.target.reset();
   }
@@ -104,7 +106,7 @@ void PointerRouter::press(std::int64_t pointer, Vec2 at, const ScreenState& scre
   }
   h.target.reset(engine::ui::hitTest(screen.layout, at));
   held_[pointer] = h;
-  if (h.target) sink_({PointerEvent::Down, h.target, at, {0, 0}});
+  if (h.target) sink_({PointerEvent::Down, h.target, at, {0, 0}, pointer});
 }
 
 void PointerRouter::move(std::int64_t pointer, Vec2 at) {
@@ -114,7 +116,7 @@ void PointerRouter::move(std::int64_t pointer, Vec2 at) {
   const Vec2 delta = at - h.last;
   if (delta == Vec2(0, 0)) return;
   h.last = at;
-  if (h.target) sink_({PointerEvent::Drag, h.target, at, delta});
+  if (h.target) sink_({PointerEvent::Drag, h.target, at, delta, pointer});
 }
 
 void PointerRouter::release(std::int64_t pointer, Vec2 at, const ScreenState& screen) {
@@ -129,15 +131,15 @@ void PointerRouter::release(std::int64_t pointer, Vec2 at, const ScreenState& sc
     return;
   }
   if (!h.target) return;
-  sink_({PointerEvent::Up, h.target, at, at - h.last});
+  sink_({PointerEvent::Up, h.target, at, at - h.last, pointer});
   SceneObject* over = engine::ui::hitTest(screen.layout, at);
   if (over != nullptr && controlOf(over) == controlOf(h.target.get()))
-    sink_({PointerEvent::Click, h.target, at, {0, 0}});
+    sink_({PointerEvent::Click, h.target, at, {0, 0}, pointer});
 }
 
 void PointerRouter::cancelAll() {
   for (auto& [id, h] : held_)
-    if (h.target) sink_({PointerEvent::Up, h.target, h.last, {0, 0}});
+    if (h.target) sink_({PointerEvent::Up, h.target, h.last, {0, 0}, id});
   held_.clear();
 }
 

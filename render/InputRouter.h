@@ -42,6 +42,10 @@ engine::SceneObject* controlOf(engine::SceneObject* obj);
 
 using PointerSink = std::function<void(engine::PointerEvent)>;
 
+// The pointer id of a key or trigger hold: one per control, negative and so apart from the
+// fingers' ids and from the mouse's.
+constexpr std::int64_t holdPointer(Control c) { return -1000 - static_cast<std::int64_t>(c); }
+
 class ControlHolds {
  public:
   explicit ControlHolds(PointerSink sink) : sink_(std::move(sink)) {}

@@ -1,7 +1,9 @@
 #include "render/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <utility>
 
 #include "render/PersonFigure.h"
 
@@ -186,6 +188,145 @@ void bus(Builder& b) {
   b.endPart();
 }
 
+// The game's four buses share a palette of parts, each painted by its material:
+// 0 paint, 1 glass, 2 trim (bumpers, skirts, bellows), 3 headlamps, 4 tail and brake lamps,
+// 5 accent (roof, stripe), 6 destination sign. Origin on the road under the middle, front +Z.
+enum BusPart { kPaint, kGlass, kTrim, kHead, kTail, kAccent, kSign, kBusParts };
+
+class BusBuilder {
+ public:
+  explicit BusBuilder(Builder& b) : b_(b), boxes_(kBusParts) {}
+  void box(BusPart p, Vec3 centre, Vec3 size) { boxes_[p].push_back({centre, size}); }
+  // A side window band broken by pillars of paint every `pitch` metres.
+  void windows(float y0, float y1, float z0, float z1, float pitch, float halfWidth) {
+    for (float side : {-1.0f, 1.0f}) {
+      const int n = std::max(1, static_cast<int>((z1 - z0) / pitch));
+      const float step = (z1 - z0) / static_cast<float>(n);
+      for (int i = 0; i < n; ++i) {
+        const float zc = z0 + step * (static_cast<float>(i) + 0.5f);
+        box(kGlass, {side * halfWidth, (y0 + y1) / 2, zc}, {0.04f, y1 - y0, step - 0.18f});
+      }
+    }
+  }
+  void lamps(float halfLength, float halfWidth, float y) {
+    for (float side : {-1.0f, 1.0f}) {
+      box(kHead, {side * (halfWidth - 0.35f), y, halfLength + 0.02f}, {0.42f, 0.26f, 0.05f});
+      box(kTail, {side * (halfWidth - 0.2f), y + 0.25f, -halfLength - 0.02f}, {0.26f, 0.7f, 0.05f});
+    }
+  }
+  void finish() {
+    const Color defaults[kBusParts] = {{0.95f, 0.72f, 0.1f, 1}, {0.2f, 0.28f, 0.36f, 1},  {0.1f, 0.1f, 0.11f, 1},
+                                       {1, 0.95f, 0.75f, 1},    {0.55f, 0.05f, 0.04f, 1}, {0.9f, 0.9f, 0.92f, 1},
+                                       {1, 0.7f, 0.1f, 1}};
+    for (int p = 0; p < kBusParts; ++p) {
+      b_.beginPart(defaults[p]);
+      for (const auto& [c, sz] : boxes_[static_cast<std::size_t>(p)]) b_.boxAt(c, sz);
+      b_.endPart();
+    }
+  }
+
+ private:
+  Builder& b_;
+  std::vector<std::vector<std::pair<Vec3, Vec3>>> boxes_;
+};
+
+// A low-floor city bus: flat front, deep windows, two doors on the kerb side, a roof pod.
+void cityBus(Builder& b) {
+  BusBuilder m(b);
+  m.box(kPaint, {0, 1.75f, 0}, {2.5f, 2.7f, 11.9f});
+  m.box(kTrim, {0, 0.55f, 0}, {2.52f, 0.3f, 11.6f});
+  m.box(kTrim, {0, 0.6f, 5.97f}, {2.45f, 0.35f, 0.12f});
+  m.box(kTrim, {0, 0.6f, -5.97f}, {2.45f, 0.35f, 0.12f});
+  m.windows(1.5f, 2.7f, -5.4f, 3.4f, 1.45f, 1.26f);
+  m.box(kGlass, {1.27f, 1.65f, 4.6f}, {0.04f, 2.2f, 1.1f});   // front door
+  m.box(kGlass, {1.27f, 1.65f, -0.9f}, {0.04f, 2.2f, 1.2f});  // middle door
+  m.box(kGlass, {0, 1.95f, 5.96f}, {2.25f, 1.6f, 0.05f});     // windscreen
+  m.box(kSign, {0, 2.93f, 5.96f}, {1.8f, 0.26f, 0.05f});
+  m.box(kGlass, {0, 2.35f, -5.96f}, {2.0f, 0.8f, 0.05f});
+  m.box(kAccent, {0, 3.22f, -1.0f}, {1.7f, 0.25f, 3.2f});
+  m.box(kAccent, {0, 3.12f, 0}, {2.3f, 0.06f, 11.4f});
+  m.lamps(5.95f, 1.25f, 0.85f);
+  m.finish();
+}
+
+// An articulated bus: a front car and a trailer joined by a dark bellows.
+void articulatedBus(Builder& b) {
+  BusBuilder m(b);
+  m.box(kPaint, {0, 1.75f, 2.95f}, {2.5f, 2.7f, 6.5f});
+  m.box(kPaint, {0, 1.75f, -3.55f}, {2.5f, 2.7f, 5.3f});
+  m.box(kTrim, {0, 1.75f, -0.35f}, {2.3f, 2.4f, 1.1f});  // bellows
+  for (float z : {-0.65f, -0.35f, -0.05f}) m.box(kTrim, {0, 1.75f, z}, {2.38f, 2.5f, 0.08f});
+  m.box(kTrim, {0, 0.55f, 2.95f}, {2.52f, 0.3f, 6.3f});
+  m.box(kTrim, {0, 0.55f, -3.55f}, {2.52f, 0.3f, 5.1f});
+  m.windows(1.5f, 2.7f, 0.7f, 4.8f, 1.36f, 1.26f);
+  m.windows(1.5f, 2.7f, -5.9f, -1.1f, 1.6f, 1.26f);
+  m.box(kGlass, {1.27f, 1.65f, 5.35f}, {0.04f, 2.2f, 1.0f});
+  m.box(kGlass, {1.27f, 1.65f, -2.0f}, {0.04f, 2.2f, 1.1f});
+  m.box(kGlass, {0, 1.95f, 6.21f}, {2.25f, 1.6f, 0.05f});
+  m.box(kSign, {0, 2.93f, 6.21f}, {1.8f, 0.26f, 0.05f});
+  m.box(kGlass, {0, 2.35f, -6.21f}, {2.0f, 0.8f, 0.05f});
+  m.box(kAccent, {0, 1.35f, 2.95f}, {2.54f, 0.12f, 6.3f});
+  m.box(kAccent, {0, 1.35f, -3.55f}, {2.54f, 0.12f, 5.1f});
+  m.box(kAccent, {0, 3.2f, 2.5f}, {1.6f, 0.22f, 2.4f});
+  m.lamps(6.2f, 1.25f, 0.85f);
+  m.finish();
+}
+
+// A touring coach: high floor over luggage bays, a tall windscreen, a tinted band and a stripe.
+void coach(Builder& b) {
+  BusBuilder m(b);
+  m.box(kPaint, {0, 1.95f, 0}, {2.55f, 3.1f, 12.0f});
+  m.box(kPaint, {0, 3.55f, -0.3f}, {2.35f, 0.12f, 11.0f});  // roof crown
+  m.box(kTrim, {0, 0.55f, 0}, {2.57f, 0.22f, 11.7f});
+  m.windows(2.05f, 3.25f, -5.6f, 4.4f, 2.0f, 1.285f);
+  for (float side : {-1.0f, 1.0f})
+    for (float z : {-1.6f, 0.9f}) m.box(kTrim, {side * 1.285f, 1.15f, z}, {0.03f, 0.85f, 2.1f});  // luggage bays
+  m.box(kGlass, {1.29f, 1.9f, 5.3f}, {0.04f, 2.5f, 0.9f});
+  m.box(kGlass, {0, 2.3f, 6.01f}, {2.35f, 2.0f, 0.05f});
+  m.box(kSign, {0, 3.4f, 6.01f}, {1.6f, 0.2f, 0.05f});
+  m.box(kGlass, {0, 2.6f, -6.01f}, {2.1f, 0.9f, 0.05f});
+  m.box(kAccent, {0, 1.78f, 0}, {2.59f, 0.16f, 11.8f});
+  m.box(kAccent, {0, 1.58f, 0.8f}, {2.59f, 0.08f, 10.0f});
+  m.box(kTrim, {0, 0.75f, 6.05f}, {2.5f, 0.4f, 0.14f});
+  m.box(kTrim, {0, 0.75f, -6.05f}, {2.5f, 0.4f, 0.14f});
+  m.lamps(6.0f, 1.27f, 1.05f);
+  m.finish();
+}
+
+// A double decker: two decks of windows, a stair window at the back, a rounded roof.
+void doubleDecker(Builder& b) {
+  BusBuilder m(b);
+  m.box(kPaint, {0, 2.35f, 0}, {2.5f, 3.9f, 11.0f});
+  m.box(kPaint, {0, 4.36f, 0}, {2.3f, 0.12f, 10.7f});
+  m.box(kTrim, {0, 0.55f, 0}, {2.52f, 0.3f, 10.7f});
+  m.windows(1.45f, 2.45f, -5.0f, 3.4f, 1.4f, 1.26f);  // lower deck
+  m.windows(3.0f, 3.95f, -5.1f, 5.1f, 1.45f, 1.26f);  // upper deck
+  m.box(kGlass, {1.27f, 1.6f, 4.45f}, {0.04f, 2.1f, 1.1f});
+  m.box(kGlass, {0, 1.85f, 5.51f}, {2.2f, 1.3f, 0.05f});   // lower windscreen
+  m.box(kGlass, {0, 3.45f, 5.51f}, {2.2f, 0.95f, 0.05f});  // upper front windows
+  m.box(kSign, {0, 2.72f, 5.51f}, {1.7f, 0.3f, 0.05f});
+  m.box(kGlass, {0, 3.45f, -5.51f}, {2.0f, 0.8f, 0.05f});
+  m.box(kGlass, {0, 1.95f, -5.51f}, {1.0f, 0.9f, 0.05f});
+  m.box(kAccent, {0, 2.72f, 0}, {2.54f, 0.18f, 10.9f});  // the band between the decks
+  m.box(kTrim, {0, 0.62f, 5.53f}, {2.45f, 0.35f, 0.12f});
+  m.box(kTrim, {0, 0.62f, -5.53f}, {2.45f, 0.35f, 0.12f});
+  m.lamps(5.5f, 1.25f, 0.85f);
+  m.finish();
+}
+
+// A road wheel along X, tyre (part 0) with a hub and two spokes (part 1) on its +X face,
+// so that it shows it turning. Radius 0.5 m; mirror it (scale x -1) for the left side.
+void roadWheel(Builder& b) {
+  b.beginPart({0.07f, 0.07f, 0.08f, 1});
+  b.wheelAt({0, 0, 0}, 0.5f, 0.36f);
+  b.endPart();
+  b.beginPart({0.75f, 0.76f, 0.78f, 1});
+  b.boxAt({0.19f, 0, 0}, {0.03f, 0.5f, 0.5f});
+  b.boxAt({0.205f, 0, 0}, {0.03f, 0.62f, 0.1f});
+  b.boxAt({0.205f, 0, 0}, {0.03f, 0.1f, 0.62f});
+  b.endPart();
+}
+
 }  // namespace
 
 MeshData buildMesh(const std::string& name) {
@@ -196,6 +337,20 @@ MeshData buildMesh(const std::string& name) {
     return out;
   }
   if (name == "person") return buildPerson();
+  struct Model {
+    const char* name;
+    void (*build)(Builder&);
+  };
+  static const Model kModels[] = {{"citybus", cityBus},
+                                  {"articulatedbus", articulatedBus},
+                                  {"coach", coach},
+                                  {"doubledecker", doubleDecker},
+                                  {"wheel", roadWheel}};
+  for (const Model& m : kModels)
+    if (name == m.name) {
+      m.build(b);
+      return out;
+    }
   b.beginPart({0.8f, 0.8f, 0.8f, 1});
   if (name == "box")
     b.box();

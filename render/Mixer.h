@@ -25,6 +25,8 @@ class Mixer {
   int play(std::shared_ptr<const Clip> clip, float volume, bool loop);
   void stop(int voice);
   void setVolume(int voice, float volume);
+  // Playback speed of a voice, 0.1..4; the clip is read at that rate with linear steps.
+  void setPitch(int voice, float pitch);
   bool playing(int voice) const;
   std::size_t voices() const;
 
@@ -37,9 +39,10 @@ class Mixer {
   struct Voice {
     int id;
     std::shared_ptr<const Clip> clip;
-    std::size_t pos;
+    double pos;
     float volume;
     bool loop;
+    float pitch = 1;
   };
   mutable std::mutex mutex_;
   std::vector<Voice> voices_;

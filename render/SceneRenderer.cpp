@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "render/Gl.h"
 #include "render/Meshes.h"
+#include "render/StaticMeshRenderer.h"
 
 namespace frontend {
 
@@ -47,12 +48,13 @@ uniform float uAmbient;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform vec3 uCamPos;
+uniform float uEmission;
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
   float sun = max(dot(n, -uSunDir), 0.0);
   vec3 ambient = mix(uSkyBottom, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 lit = uColor.rgb * (ambient + uSunColor * sun);
+  vec3 lit = mix(uColor.rgb * (ambient + uSunColor * sun), uColor.rgb, uEmission);
   float d = length(vWorld - uCamPos) * uFogDensity;
   float keep = exp(-d * d);
   fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
@@ -216,6 +218,7 @@ SceneRenderer::SceneRenderer() {
   meshProgram_ = buildProgram(kMeshVs, kMeshFs, "mesh");
   skyProgram_ = buildProgram(kSkyVs, kSkyFs, "sky");
   flareProgram_ = buildProgram(kFlareVs, kFlareFs, "lens flare");
+  statics_ = std::make_unique<StaticMeshRenderer>();
   glGenVertexArrays(1, &emptyVao_);
   for (const auto& name : engine::MeshName::known()) meshes_[name] = std::make_unique<GpuMesh>(buildMesh(name));
 }
@@ -223,6 +226,7 @@ SceneRenderer::SceneRenderer() {
 SceneRenderer::~SceneRenderer() {
   meshes_.clear();
   flares_.clear();
+  statics_.reset();
   glDeleteVertexArrays(1, &emptyVao_);
   glDeleteProgram(meshProgram_);
   glDeleteProgram(skyProgram_);
@@ -285,6 +289,8 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
   const GLint uModel = loc(meshProgram_, "uModel");
   const GLint uNormal = loc(meshProgram_, "uNormalMat");
   const GLint uColor = loc(meshProgram_, "uColor");
+  const GLint uEmission = loc(meshProgram_, "uEmission");
+  float emissionSet = -1;
 
   struct Item {
     const GpuMesh* mesh;
@@ -292,12 +298,13 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     float distance;
     std::size_t part;
     engine::Color color;
+    float emission;
   };
   std::vector<Item> transparent;
   const GpuMesh* bound = nullptr;
   GLenum frontFace = GL_CW;
   glFrontFace(GL_CW);
-  auto drawItem = [&](const GpuMesh& m, const Mat4& model, std::size_t part, const engine::Color& c) {
+  auto drawItem = [&](const GpuMesh& m, const Mat4& model, std::size_t part, const engine::Color& c, float emission) {
     if (bound != &m) {
       glBindVertexArray(m.vao);
       bound = &m;
@@ -306,6 +313,10 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
     glUniform4f(uColor, c.r, c.g, c.b, c.a);
+    if (emission != emissionSet) {
+      glUniform1f(uEmission, emission);
+      emissionSet = emission;
+    }
     // The view mirrors Z, so outward faces come out clockwise; a mirrored object flips again.
     // Set only on a change: a state change costs a software rasteriser more than the draw.
     const GLenum front = glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW;
@@ -332,13 +343,25 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     for (std::size_t i = 0; i < m.parts.size(); ++i) {
       const bool authored = i < mr->materials.size();
       const engine::Color c = authored ? mr->materials[i].color : m.parts[i].color;
+      const float emission = authored ? std::clamp(mr->materials[i].emission, 0.0f, 1.0f) : 0.0f;
       const Mat4 partModel = person ? PersonGait::partModel(model, i, swing) : model;
       if (authored && mr->materials[i].transparent) {
-        if (c.a > 0.001f) transparent.push_back({&m, partModel, distance, i, c});
+        if (c.a > 0.001f) transparent.push_back({&m, partModel, distance, i, c, emission});
       } else {
-        drawItem(m, partModel, i, {c.r, c.g, c.b, 1});
+        drawItem(m, partModel, i, {c.r, c.g, c.b, 1}, emission);
       }
     }
+  }
+
+  // The town's static scenery, lit alike.
+  {
+    const Lighting light{viewProj, camPos, sunDir, sunColor, rgb(sky.top), rgb(sky.bottom),
+                         std::max(sky.ambientIntensity, 0.0f), rgb(sky.fogColor), std::max(sky.fogDensity, 0.0f)};
+    const StaticMeshRenderer::Stats s = statics_->draw(world, light);
+    stats_.meshes += s.drawn;
+    stats_.drawCalls += s.drawn;
+    glFrontFace(frontFace);
+    bound = nullptr;
   }
 
   // Sky, where no opaque mesh was drawn.
@@ -362,6 +385,7 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
   glEnable(GL_CULL_FACE);
   glUseProgram(meshProgram_);
   bound = nullptr;
+  emissionSet = -1;
   if (!transparent.empty()) {
     // Farthest first; the parts of one object keep their mesh order.
     std::stable_sort(transparent.begin(), transparent.end(),
@@ -369,7 +393,7 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& t : transparent) drawItem(*t.mesh, t.model, t.part, t.color);
+    for (const Item& t : transparent) drawItem(*t.mesh, t.model, t.part, t.color, t.emission);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);

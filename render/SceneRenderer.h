@@ -17,6 +17,7 @@ class LensFlare;
 namespace frontend {
 
 struct MeshPart;
+class StaticMeshRenderer;
 
 class SceneRenderer {
  public:
@@ -46,6 +47,7 @@ class SceneRenderer {
   unsigned emptyVao_ = 0;
   std::map<std::string, std::unique_ptr<GpuMesh>> meshes_;
   std::map<const engine::LensFlare*, std::unique_ptr<Flare>> flares_;
+  std::unique_ptr<StaticMeshRenderer> statics_;
   Stats stats_;
   PersonGait gait_;
 };

@@ -122,12 +122,13 @@ std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
 }
 
 int SdlAudio::play(const std::string& clip, float volume, bool loop) {
-  started.push_back(clip);
+  noteStarted(clip);
   return mixer_->play(load(clip), volume, loop);
 }
 
 void SdlAudio::stop(int voice) { mixer_->stop(voice); }
 void SdlAudio::setVolume(int voice, float volume) { mixer_->setVolume(voice, volume); }
+void SdlAudio::setPitch(int voice, float pitch) { mixer_->setPitch(voice, pitch); }
 bool SdlAudio::playing(int voice) const { return mixer_->playing(voice); }
 
 }  // namespace frontend

@@ -22,7 +22,12 @@ class SdlAudio : public engine::AudioBackend {
   int play(const std::string& clip, float volume, bool loop) override;
   void stop(int voice) override;
   void setVolume(int voice, float volume) override;
+  void setPitch(int voice, float pitch) override;
   bool playing(int voice) const override;
+  // What the device plays; a capture can mix from it too.
+  Mixer& mixer() { return *mixer_; }
+  int rate() const { return rate_; }
+  int channels() const { return channels_; }
 
  private:
   SdlAudio() = default;

@@ -67,7 +67,19 @@ const Texture* TextureCache::adTexture(const std::string& name) {
     return nullptr;
   }
   if (it != loaded_.end() && it->second.from.lock() == img) return &it->second.tex;
-  if (it == loaded_.end()) it = loaded_.emplace(name, Entry{}).first;
+  if (it == loaded_.end()) {
+    // A new ad: the pictures of ads that are gone are never asked for again by name, so
+    // they go now rather than pile up, one set for every ad of a long session.
+    for (auto old = loaded_.begin(); old != loaded_.end();) {
+      if (old->first.starts_with(kAdPrefix) && old->second.from.expired()) {
+        forget(old->second);
+        old = loaded_.erase(old);
+      } else {
+        ++old;
+      }
+    }
+    it = loaded_.emplace(name, Entry{}).first;
+  }
   Entry& e = it->second;
   forget(e);
   e.tex.id = gpu_.upload(img->width, img->height, img->rgba.data());

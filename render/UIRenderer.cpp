@@ -1,19 +1,20 @@
 #include "render/UIRenderer.h"
 
-#include <cmath>
-#include <unordered_map>
-
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "engine/Wayfinding.h"
 #include "engine/World.h"
 #include "render/Gl.h"
+#include "render/GuideArrow.h"
+#include "render/Minimap.h"
 #include "sdk/AdNetwork.h"
 
 namespace frontend {
@@ -83,19 +84,13 @@ std::vector<Vec2> ellipseFan(const ui::Rect& r, int origin, float amount) {
 
 }  // namespace
 
-UIRenderer::UIRenderer() {
+UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   IMGUI_CHECKVERSION();
-  ImGuiContext* ctx = ImGui::CreateContext();
+  ImGuiContext* ctx = ImGui::CreateContext(metrics_->atlas());
   context_ = ctx;
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  // ProggyClean is a pixel font: whole multiples of its 13 px stay crisp.
-  for (float size : {13.0f, 26.0f, 39.0f, 52.0f, 78.0f}) {
-    ImFontConfig cfg;
-    cfg.SizePixels = size;
-    fonts_.push_back(io.Fonts->AddFontDefault(&cfg));
-  }
   ImGui_ImplOpenGL3_Init(kGlslVersionLine);
 }
 
@@ -105,11 +100,7 @@ UIRenderer::~UIRenderer() {
   ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
 }
 
-ImFont* UIRenderer::fontFor(float pixels) const {
-  for (ImFont* f : fonts_)
-    if (f->FontSize >= pixels * 0.9f) return f;
-  return fonts_.back();
-}
+ImFont* UIRenderer::fontFor(float pixels) const { return metrics_->fontFor(pixels); }
 
 void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layout, int width, int height,
                       float guiScale, Vec2 mouse) {
@@ -253,6 +244,15 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
     const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
     drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
   }
+
+  // Way-finding, in the HUD's own drawing order.
+  if (auto* map = obj.GetComponent<engine::Minimap>(); map && map->enabled())
+    drawMinimap(dl, obj.world(), *map, r, h, e.scale);
+  if (auto* arrow = obj.GetComponent<engine::GuideArrow>(); arrow && arrow->enabled())
+    drawGuideArrow(dl, obj.world(), *arrow, r, ImGui::GetIO().DisplaySize.x, h, e.scale,
+                   [&](const std::string& t, const ui::Rect& at, float px, unsigned col) {
+                     drawText(dl, t, at, h, px, col, "center");
+                   });
 }
 
 void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h) {
@@ -263,9 +263,9 @@ void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width
   auto sub = [](const ui::Rect& r, float fx, float fy, float fw, float fh) {
     return ui::Rect{r.x + r.w * fx, r.y + r.h * fy, r.w * fw, r.h * fh};
   };
-  // The network's own scale, so text grows with its panels; ProggyClean stays crisp at 13 px steps.
+  // The network's own scale, so text grows with its panels.
   const float s = std::max(1.0f, h / 480.0f);
-  auto px = [s](float base) { return std::max(13.0f, std::round(base * s / 13.0f) * 13.0f); };
+  auto px = [s](float base) { return std::max(12.0f, std::round(base * s)); };
   const ImU32 white = IM_COL32(245, 245, 250, 255);
   const ImU32 dim = IM_COL32(185, 190, 205, 255);
   const ImU32 accent = IM_COL32(255, 196, 40, 255);
@@ -302,7 +302,7 @@ void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width
       const ui::Rect text = sub(panel, 0.03f, 0.05f, 0.63f, 0.62f);
       const float titlePx = std::min(px(13), text.h * 0.55f);
       drawText(dl, a.title, {text.x, text.y + text.h * 0.5f, text.w, text.h * 0.5f}, h, titlePx, dark, "left");
-      drawText(dl, a.body, {text.x, text.y, text.w, text.h * 0.5f}, h, std::max(13.0f, std::min(px(9), text.h * 0.4f)),
+      drawText(dl, a.body, {text.x, text.y, text.w, text.h * 0.5f}, h, std::max(12.0f, std::min(px(9), text.h * 0.4f)),
                IM_COL32(70, 74, 88, 255), "left");
       if (!a.callToAction.empty()) button(sub(panel, 0.69f, 0.2f, 0.28f, 0.6f), a.callToAction);
       continue;
@@ -350,38 +350,16 @@ void UIRenderer::drawText(ImDrawList* dl, const std::string& text, const ui::Rec
   if (!ui::parseAlignment(alignment, align) && warned_.insert(alignment).second)
     engine::Log::Warning("text alignment \"" + alignment +
                          "\" is not known; centring (use left, center, right or UpperLeft..LowerRight)");
-  ImFont* font = fontFor(pixels);
-  const float scale = pixels / font->FontSize;
-  // Wrap at the rectangle's width, as a UI text with horizontal wrapping does.
-  struct Line {
-    const char* begin;
-    const char* end;
-  };
-  std::vector<Line> lines;
-  const char* s = text.data();
-  const char* end = s + text.size();
-  while (s < end) {
-    const char* nl = std::find(s, end, '\n');
-    const char* p = s;
-    while (p < nl) {
-      const char* wrap = font->CalcWordWrapPositionA(scale, p, nl, std::max(r.w, 1.0f));
-      if (wrap == p) wrap = p + 1;
-      const char* trimmed = wrap;
-      while (trimmed > p && trimmed[-1] == ' ') --trimmed;
-      lines.push_back({p, trimmed});
-      p = wrap;
-      while (p < nl && *p == ' ') ++p;
-    }
-    if (nl == s) lines.push_back({s, s});
-    s = nl < end ? nl + 1 : end;
-  }
-  const float total = pixels * static_cast<float>(lines.size());
-  float y = (h - (r.y + r.h)) + (r.h - total) * align.v;
-  for (const Line& l : lines) {
-    const float w = font->CalcTextSizeA(pixels, FLT_MAX, 0, l.begin, l.end).x;
-    const float x = r.x + (r.w - w) * align.h;
-    dl->AddText(font, pixels, ImVec2(std::round(x), std::round(y)), color, l.begin, l.end);
-    y += pixels;
+  const TextMetrics::Layout placed = metrics_->place(text, r, h, pixels, alignment);
+  ImFont* font = metrics_->fontFor(pixels);
+  const char* base = text.data();
+  for (const TextMetrics::Line& l : placed.lines) {
+    if (l.end == l.begin) continue;
+    // A soft shadow keeps white text readable over a bright sky or road.
+    if (((color >> IM_COL32_A_SHIFT) & 0xFF) > 200 && pixels >= 18)
+      dl->AddText(font, pixels, ImVec2(std::round(l.x) + pixels * 0.05f, std::round(l.y) + pixels * 0.06f),
+                  IM_COL32(0, 0, 0, 110), base + l.begin, base + l.end);
+    dl->AddText(font, pixels, ImVec2(std::round(l.x), std::round(l.y)), color, base + l.begin, base + l.end);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <unordered_map>
 // Draws the canvases (images with their fills, raw images, texts, button tints) and the
-// immediate-mode GUI buttons with Dear ImGui's draw lists and its built-in font.
+// immediate-mode GUI buttons with Dear ImGui's draw lists in the game's TrueType face.
 //
 // Image.sprite names a texture in <scenes>/textures (.png or .jpg), or one of the drawn
 // shapes: "circle" or "Knob" (an ellipse filling the rectangle), "UISprite" or "rounded"
@@ -10,11 +10,13 @@
 //
 // The ad network's screen ads go over everything: the banner as a strip, a full-screen ad as
 // a dark panel with its close box and call-to-action button.
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/UILayout.h"
+#include "render/TextMetrics.h"
 #include "render/Textures.h"
 
 struct ImFont;
@@ -40,6 +42,8 @@ class UIRenderer {
   void draw(engine::World& world, const std::vector<engine::ui::Element>& layout, int width, int height, float guiScale,
             engine::Vec2 mouse);
 
+  const TextMetrics& metrics() const { return *metrics_; }
+
  private:
   ImFont* fontFor(float pixels) const;
   void turnWithAncestors(ImDrawList* dl, int firstVertex, const engine::ui::Element& e,
@@ -50,8 +54,8 @@ class UIRenderer {
   void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
                 unsigned color, const std::string& alignment);
 
+  std::unique_ptr<TextMetrics> metrics_;
   void* context_ = nullptr;
-  std::vector<ImFont*> fonts_;
   TextureCache textures_;
   std::set<std::string> warned_;
 };

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+cd "${BUSGAME_BUILD_DIR:-build}"
+ctest --output-on-failure -j"${BUSGAME_JOBS:-$(nproc)}" --timeout 600

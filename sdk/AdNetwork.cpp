@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/UI.h"
 #include "engine/World.h"
 
@@ -24,8 +28,22 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Plain decimals only ("0.25", "-4", ".5"): strtod alone would also take "0x1p-2", "1e3",
+// "inf" and "nan", none of which a person tuning the stand-in means.
 bool number(const std::string& text, double& out) {
-  if (text.empty()) return false;
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
   return end == text.c_str() + text.size() && std::isfinite(out);
@@ -47,7 +65,7 @@ NetworkSettings NetworkSettings::parse(const std::string& text, const std::strin
     const bool isNumber = number(value, v);
     auto bad = [&](const char* rule, const char* kept) {
       std::string line = where;
-      line += ": \"" + entry + "\": ";
+      line += ": \"" + engine::excerpt(entry, 120) + "\": ";
       line += key;
       line += " must be ";
       line += rule;
@@ -99,7 +117,7 @@ NetworkSettings NetworkSettings::parse(const std::string& text, const std::strin
         bad("a whole number", "1");
     } else {
       std::string line = where;
-      line += ": unknown entry \"" + entry;
+      line += ": unknown entry \"" + engine::excerpt(entry, 120);
       line += "\" (known: fill, latency, video, timeout, retry, images, offline, seed); ignored";
       Log::Warning(line);
     }
@@ -243,7 +261,10 @@ std::shared_ptr<GeneratedImage> blank(int width, int height) {
   return img;
 }
 
+std::size_t g_picturesMade = 0;
+
 std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
+  ++g_picturesMade;
   auto made = blank(256, 144);
   GeneratedImage& img = *made;
   const float cx = 256 * 0.3f, cy = 144 * 0.5f, radius = 144 * 0.28f;
@@ -260,6 +281,7 @@ std::shared_ptr<const GeneratedImage> pictureOf(float hue, int variant) {
 }
 
 std::shared_ptr<const GeneratedImage> adChoicesLogo() {
+  ++g_picturesMade;
   auto made = blank(24, 24);
   GeneratedImage& img = *made;
   for (int y = 0; y < 24; ++y)
@@ -274,7 +296,30 @@ std::shared_ptr<const GeneratedImage> adChoicesLogo() {
     }
   return made;
 }
+// A native ad's pictures are the same for every ad of a product: made once, ahead of the
+// level that shows them, rather than inside the frame in which the ad arrives.
+std::shared_ptr<const GeneratedImage> cachedPicture(int product, int variant) {
+  static std::map<std::pair<int, int>, std::shared_ptr<const GeneratedImage>> made;
+  auto& slot = made[{product, variant}];
+  if (!slot) slot = pictureOf(static_cast<float>(product) / static_cast<float>(kCatalogueSize), variant);
+  return slot;
+}
+
+std::shared_ptr<const GeneratedImage> cachedLogo() {
+  static const std::shared_ptr<const GeneratedImage> logo = adChoicesLogo();
+  return logo;
+}
+
+// Each ad holds its pictures through a handle of its own, so that the network's list of
+// texture names still forgets an ad's names when the ad goes, while the pixels stay made.
+std::shared_ptr<const GeneratedImage> handleOf(std::shared_ptr<const GeneratedImage> picture) {
+  auto holder = std::make_shared<std::shared_ptr<const GeneratedImage>>(std::move(picture));
+  const GeneratedImage* raw = holder->get();
+  return std::shared_ptr<const GeneratedImage>(std::move(holder), raw);
+}
 }  // namespace
+
+std::size_t nativePicturesMade() { return g_picturesMade; }
 
 AdNetwork& AdNetwork::current() {
   engine::World& world = engine::World::current();
@@ -295,6 +340,9 @@ AdNetwork* AdNetwork::find(const engine::World& world) {
 
 void AdNetwork::Awake() {
   rng_ = NetworkSettings::active().seed;
+  for (int product = 0; product < kCatalogueSize; ++product)
+    for (int i = 0; i < NetworkSettings::active().images; ++i) cachedPicture(product, i);
+  cachedLogo();
   world().whileSuspended = [this, alive = aliveToken()](double realDt) {
     if (*alive) tick(static_cast<float>(realDt));
   };
@@ -366,7 +414,7 @@ AdNetwork::Creative AdNetwork::pick(const char* kindWord) {
   c.body = p.body;
   c.callToAction = p.callToAction;
   c.link = std::string("https://example.com/ads/") + p.slug + "?from=" + kindWord;
-  c.hue = static_cast<float>(i) / static_cast<float>(kCatalogueSize);
+  c.product = i;
   return c;
 }
 
@@ -763,10 +811,10 @@ void AdNetwork::loadNative(const std::shared_ptr<NativeAdLoader>& loader) {
     const std::string base = "sdk:native/" + std::to_string(++serials_) + "/";
     for (int i = 0; i < NetworkSettings::active().images; ++i) {
       const std::string name = base + "image" + std::to_string(i);
-      auto img = keepImage(name, pictureOf(c.hue, i));
+      auto img = keepImage(name, handleOf(cachedPicture(c.product, i)));
       ad->images_.push_back({Texture2D{name, img->width, img->height}, img});
     }
-    auto logo = keepImage(base + "adchoices", adChoicesLogo());
+    auto logo = keepImage(base + "adchoices", handleOf(cachedLogo()));
     ad->logo_ = {Texture2D{base + "adchoices", logo->width, logo->height}, logo};
     ++nativeAdsLoaded;
     post([loader, ad] { loader->onNativeAdLoaded.fire(*loader, NativeAdEventArgs{ad}); });

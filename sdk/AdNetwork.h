@@ -145,7 +145,7 @@ class AdNetwork : public engine::Component {
  private:
   struct Creative {
     std::string title, body, callToAction, link;
-    float hue = 0;
+    int product = 0;  // its entry in the catalogue, which picks its colour and pictures
   };
   struct Timer {
     float left;
@@ -228,5 +228,8 @@ class NativeAdTrigger : public engine::Component {
 // For checks: whether an ad of that kind ("banner", "interstitial", "rewarded", "native")
 // is on screen in the running world.
 bool isShown(const std::string& kind);
+
+// For checks: how many native-ad pictures have been drawn in this process so far.
+std::size_t nativePicturesMade();
 
 }  // namespace sdk

@@ -62,6 +62,7 @@ class NativeAdLoader : public std::enable_shared_from_this<NativeAdLoader> {
   // network keeps the loader until then.
   void loadAd(const AdRequest& request);
   const std::string& adUnitId() const { return unitId_; }
+  NativeAdType adType() const { return type_; }
 
   Event<NativeAdLoader&, const NativeAdEventArgs&> onNativeAdLoaded{"native ad loaded"};
   Event<NativeAdLoader&, const AdFailedToLoadEventArgs&> onAdFailedToLoad{"native ad failed to load"};

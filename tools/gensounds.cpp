@@ -1,6 +1,8 @@
 // Synthesises the game's sounds as 16-bit mono WAV files:
 //   gensounds OUTPUT_DIR
-// click, levelcomplete, levelfail, engine (a hum loop), menumusic and gameplaymusic (loops).
+// click, levelcomplete, levelfail, engine (a hum loop), menumusic and gameplaymusic (loops),
+// horn (a two-tone bus horn), door (the pneumatic door: a hiss and a thud) and brake (the
+// air brake's release when the bus comes to a stop).
 // Everything is made from sine waves, plucks and filtered noise with a fixed seed, so a
 // build always produces the same files. Loops are written into a circular buffer: a note's
 // tail that runs past the end lands at the start, so the seam cannot click.
@@ -235,6 +237,53 @@ Buffer gameplayMusic() {
   return b;
 }
 
+// Two reedy tones a minor third apart, as a bus horn sounds, with a soft start and end.
+Buffer horn() {
+  const double len = 0.6;
+  Buffer b(samples(len), 0.0);
+  for (double f : {311.0, 370.0})
+    add(b, 0, len, false, [=](double t) {
+      const double env = std::min(1.0, t / 0.02) * std::min(1.0, (len - t) / 0.06);
+      double v = 0;
+      for (int h = 1; h <= 7; ++h) v += std::sin(2 * kPi * f * h * t) / (h * 0.8 + 0.2);
+      return 0.22 * env * std::tanh(1.5 * v);
+    });
+  normalise(b, 0.8);
+  return b;
+}
+
+// Band-passed noise that swells and fades: compressed air escaping.
+Buffer airHiss(double len, double attack, double brightness, std::uint32_t seed) {
+  Buffer b(samples(len), 0.0);
+  Rng rng;
+  rng.s = seed;
+  double lp = 0;
+  double lp2 = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    const double n = rng.next();
+    lp += (n - lp) * brightness;
+    lp2 += (lp - lp2) * 0.05;
+    const double env = std::min(1.0, t / attack) * std::exp(-t * 3.0 / len);
+    b[i] = (lp - lp2) * env;
+  }
+  return b;
+}
+
+Buffer door() {
+  Buffer b = airHiss(0.9, 0.03, 0.5, 0xD0072u);
+  // The leaves meet the frame at the end of their swing.
+  add(b, 0.62, 0.2, false, [](double t) { return 0.5 * std::exp(-t * 30) * std::sin(2 * kPi * 70 * t); });
+  normalise(b, 0.7);
+  return b;
+}
+
+Buffer brake() {
+  Buffer b = airHiss(1.1, 0.01, 0.7, 0xB4A7Eu);
+  normalise(b, 0.55);
+  return b;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,8 +303,10 @@ int main(int argc, char** argv) {
     const char* name;
     Buffer (*make)();
   };
-  const Sound sounds[] = {{"click", click},      {"levelcomplete", levelComplete}, {"levelfail", levelFail},
-                          {"engine", engineHum}, {"menumusic", menuMusic},         {"gameplaymusic", gameplayMusic}};
+  const Sound sounds[] = {
+      {"click", click},         {"levelcomplete", levelComplete}, {"levelfail", levelFail}, {"engine", engineHum},
+      {"menumusic", menuMusic}, {"gameplaymusic", gameplayMusic}, {"horn", horn},           {"door", door},
+      {"brake", brake}};
   for (const Sound& s : sounds) {
     const fs::path file = dir / (std::string(s.name) + ".wav");
     if (!writeWav(file, s.make())) {

@@ -2,6 +2,8 @@
 // Bullet lives behind this header; only the physics layer's own sources include it.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <algorithm>
 #include <compare>
@@ -37,10 +39,20 @@ enum FilterGroup : int {
   kGroupKinematic = 4,
   kGroupTrigger = 8,       // a trigger on static scenery
   kGroupBodyTrigger = 16,  // a trigger that moves with a rigid body
+  kGroupCharacter = 32,    // a walking capsule: it sweeps against static and kinematic shapes
 };
 constexpr int kTriggerGroups = kGroupTrigger | kGroupBodyTrigger;
 inline bool isTriggerPair(const btBroadphasePair& p) {
   return ((p.m_pProxy0->m_collisionFilterGroup | p.m_pProxy1->m_collisionFilterGroup) & kTriggerGroups) != 0;
+}
+// A walker's pairs are narrow-tested only by its own controller, in the character pass:
+// the step's solver must never push a bus off a capsule it cannot see.
+inline bool isCharacterPair(const btBroadphasePair& p) {
+  return ((p.m_pProxy0->m_collisionFilterGroup | p.m_pProxy1->m_collisionFilterGroup) & kGroupCharacter) != 0;
+}
+inline bool& inCharacterPass() {
+  static bool on = false;
+  return on;
 }
 
 // Creation order of the object, then order of first sight: the key everything is sorted by.
@@ -114,6 +126,23 @@ struct BodyRec {
   Vec3 preAngVel{0, 0, 0};
 };
 
+class CharacterController;
+// A walker's capsule. Its ghost carries no user pointer, so that contacts, triggers and rays
+// pass it by: the walker's own trigger colliders are what the game sees.
+struct CharacterRec {
+  CharacterController* cc = nullptr;
+  std::shared_ptr<bool> alive;
+  std::unique_ptr<btCapsuleShape> shape;
+  std::unique_ptr<btPairCachingGhostObject> ghost;
+  std::unique_ptr<btKinematicCharacterController> controller;
+  Vec3 feet{0, 0, 0};  // where the last step left the object, to tell a script's move
+  // As built: a change rebuilds the capsule.
+  float radius = 0, height = 0, step = 0, slope = 0;
+  Vec3 center{0, 0, 0};
+  std::string error;
+  ~CharacterRec();
+};
+
 class VehicleCaster;
 struct VehicleRec {
   RaycastVehicle* handle = nullptr;
@@ -171,6 +200,8 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> bodyList;                    // the same, in key order, for the passes
   std::vector<std::pair<int, BodyRec*>> writeOrder;  // scratch for writeBack
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
+  std::unique_ptr<btGhostPairCallback> ghostPairs;
+  std::vector<std::unique_ptr<CharacterRec>> characters;  // in order of joining
   std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
   // Colliders whose fields are not announced when written (meshes): compared every step.
   std::vector<ColliderRec*> polledColliders;
@@ -191,6 +222,7 @@ struct PhysicsWorld::Impl {
   bool dispatching = false;
   std::vector<ContactEvent> deferredExits;  // raised by a callback while others were being told
   bool wakeBodies = false;
+  bool staticBoundsEveryStep = false;
   float lastDt = 0.02f;
 
   // ---- bookkeeping (PhysicsWorld.cpp) ----
@@ -235,6 +267,12 @@ struct PhysicsWorld::Impl {
   void detachVehicles(BodyRec& b);
   void detachVehicle(VehicleRec& v);
   VehicleRec* vehicleRec(const RaycastVehicle& v);
+
+  // ---- characters (PhysicsCharacters.cpp) ----
+  void buildCharacter(CharacterRec& r);
+  void removeCharacter(CharacterRec& r);
+  void syncCharacters();
+  void stepCharacters(float dt);
 
   // ---- contacts (PhysicsContacts.cpp) ----
   bool triggerPairAllowed(const ColliderRec& trigger, const ColliderRec& other) const;

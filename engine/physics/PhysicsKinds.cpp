@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/GroundCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -18,6 +19,7 @@ void registerPhysicsKinds() {
   r.add<CapsuleCollider>("CapsuleCollider");
   r.add<MeshCollider>("MeshCollider");
   r.add<GroundCollider>("GroundCollider");
+  r.add<CharacterController>("CharacterController");
 }
 
 }  // namespace engine

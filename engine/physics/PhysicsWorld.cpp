@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/ShapeChecks.h"
 
@@ -46,6 +47,7 @@ bool isIdentity(const btTransform& t) {
 // The step's narrow phase, without trigger pairs: those are tested once, after the step.
 void stepNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   if (isTriggerPair(pair)) return;
+  if (isCharacterPair(pair) && !inCharacterPass()) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -65,6 +67,11 @@ PhysicsWorld::Impl::Impl(World& w)
           std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
   dynamics->setGravity(btVector3(0, -9.81f, 0));
   dispatcher->setNearCallback(&stepNearCallback);
+  ghostPairs = std::make_unique<btGhostPairCallback>();
+  broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairs.get());
+  // Only awake objects get their bounds in the step; scenery and triggers sleep (below) and
+  // are given theirs by placeObject whenever they move.
+  dynamics->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -73,6 +80,8 @@ PhysicsWorld::Impl::~Impl() {
     v->handle->simulated_ = false;
   }
   vehicles.clear();
+  for (auto& ch : characters) removeCharacter(*ch);
+  characters.clear();
   for (auto& [rb, b] : bodies)
     if (b->inWorld) dynamics->removeRigidBody(b->body.get());
   for (auto& [c, r] : colliders) {
@@ -105,6 +114,8 @@ std::unique_ptr<PhysicsWorld> PhysicsWorld::attach(World& world) {
     if (live(*rb)) p->bodyChanged(*rb);
   for (Collider* c : world.findObjectsOfType<Collider>())
     if (live(*c)) p->colliderChanged(*c);
+  for (CharacterController* c : world.findObjectsOfType<CharacterController>())
+    if (live(*c)) p->characterChanged(*c);
   return p;
 }
 
@@ -118,8 +129,18 @@ Vec3 PhysicsWorld::gravity() const { return toGl(impl_->dynamics->getGravity());
 
 void PhysicsWorld::setGravity(const Vec3& g) {
   impl_->dynamics->setGravity(toBt(g));
+  for (auto& ch : impl_->characters)
+    if (ch->controller) ch->controller->setGravity(toBt(g));
   for (auto& [rb, b] : impl_->bodies)
     if (b->inWorld) b->body->activate(true);
+}
+
+void PhysicsWorld::setStaticBoundsEveryStep(bool on) {
+  Impl& m = *impl_;
+  m.staticBoundsEveryStep = on;
+  m.dynamics->setForceUpdateAllAabbs(on);
+  for (auto& [c, r] : m.colliders)
+    if (r->inWorld && r->object) r->object->forceActivationState(on || r->body ? ACTIVE_TAG : ISLAND_SLEEPING);
 }
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
@@ -134,6 +155,9 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   }
   s.triggerContacts = impl_->triggerPairs.size();
   s.collisionContacts = impl_->touching.size();
+  const btCollisionObjectArray& all = impl_->dynamics->getCollisionObjectArray();
+  for (int i = 0; i < all.size(); ++i)
+    s.boundsPerStep += impl_->dynamics->getForceUpdateAllAabbs() || all[i]->isActive() ? 1 : 0;
   return s;
 }
 
@@ -154,6 +178,7 @@ void PhysicsWorld::fixedStep(float dt) {
   m.syncVehicles(dt);
   // One step of exactly dt: the world's own fixed step is the only clock.
   m.dynamics->stepSimulation(dt, 0);
+  m.stepCharacters(dt);
   m.writeBack();
   m.readVehicles();
   std::vector<ContactEvent> events;
@@ -298,6 +323,7 @@ void PhysicsWorld::Impl::sync() {
   processMoved();
   processDirty();
   syncBodies();
+  syncCharacters();
 }
 
 bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
@@ -454,7 +480,7 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
   r.object->setCollisionFlags(flags);
   r.object->setWorldTransform(poseOf(c.transform()) * r.local);
   int group = kGroupStatic;
-  int mask = kGroupDynamic | kGroupBodyTrigger;
+  int mask = kGroupDynamic | kGroupBodyTrigger | kGroupCharacter;
   if (r.trigger && body) {
     group = kGroupBodyTrigger;
     mask = kGroupDynamic | kGroupKinematic | kGroupStatic | kTriggerGroups;
@@ -463,6 +489,9 @@ void PhysicsWorld::Impl::rebuildCollider(ColliderRec& r) {
     mask = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
   }
   dynamics->addCollisionObject(r.object.get(), group, mask);
+  // Asleep, as Bullet keeps static rigid bodies: the step leaves its bounds alone, and a
+  // sleeping body resting on it is not tested against it again until it wakes.
+  r.object->forceActivationState(staticBoundsEveryStep || body ? ACTIVE_TAG : ISLAND_SLEEPING);
   r.inWorld = true;
   if (r.trigger) triggersStale = true;
   if (!r.trigger) wakeBodies = true;
@@ -639,7 +668,7 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
     mask = kGroupNone;
   } else if (b.kinematic) {
     group = kGroupKinematic;
-    mask = kGroupDynamic | kTriggerGroups;
+    mask = kGroupDynamic | kTriggerGroups | kGroupCharacter;
   }
   dynamics->addRigidBody(b.body.get(), group, mask);
   b.inWorld = true;

@@ -22,6 +22,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class RaycastVehicle;
+class CharacterController;
 
 class PhysicsWorld : public Subsystem {
  public:
@@ -45,8 +46,14 @@ class PhysicsWorld : public Subsystem {
     std::size_t triggers = 0;
     std::size_t triggerContacts = 0;
     std::size_t collisionContacts = 0;
+    std::size_t boundsPerStep = 0;  // objects whose bounds the step itself recomputes
   };
   Stats stats() const;
+
+  // Bounds of colliders that are not rigid bodies are computed when they are placed or moved,
+  // never in the step: a level's scenery stands still. Benchmarks switch this on to measure
+  // against the way every step used to recompute them all.
+  void setStaticBoundsEveryStep(bool on);
 
   // ---- Subsystem ----
   void fixedStep(float dt) override;
@@ -61,6 +68,8 @@ class PhysicsWorld : public Subsystem {
   void bodyLeaving(Rigidbody& rb);
   void vehicleChanged(RaycastVehicle& v);
   void vehicleLeaving(RaycastVehicle& v);
+  void characterChanged(CharacterController& c);
+  void characterLeaving(CharacterController& c);
   Rigidbody* attachedBodyOf(const Collider& c) const;
 
   struct Impl;

@@ -166,7 +166,9 @@ void AdMediationManager::ShowRewardedVideo(const std::string& placementInfo) {
 
 bool AdMediationManager::isRewardedVideoAvailable() {
   const bool available = Mediation::isRewardedVideoAvailable();
-  Log::Info(std::string("rewarded video available: ") + (available ? "True" : "False"));
+  if (lastAvailable_ != available)
+    Log::Info(std::string("rewarded video available: ") + (available ? "True" : "False"));
+  lastAvailable_ = available;
   return available;
 }
 

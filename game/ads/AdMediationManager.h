@@ -2,6 +2,7 @@
 // The persistent ad manager: the first instance survives scene loads and sets the
 // ad-mediation SDK up again after every one; it shows interstitials behind a short loading
 // cover and turns a paid-out rewarded video into the reward of its placement.
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
@@ -75,6 +76,9 @@ class AdMediationManager : public engine::Component {
   void RewardedVideoAdEndedEvent();
   void RewardedVideoAdRewardedEvent(const sdk::Placement& placement);
   void RewardedVideoAdShowFailedEvent(const sdk::AdError& error);
+
+  // The garage asks every frame; the log hears only when the answer changes.
+  std::optional<bool> lastAvailable_;
 };
 
 }  // namespace game

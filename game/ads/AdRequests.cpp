@@ -4,6 +4,7 @@
 #include "game/Lookup.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/ads/NativeAdsScript.h"
+#include "sdk/AdNetwork.h"
 
 namespace game::ads {
 
@@ -20,6 +21,11 @@ void requestRewardedVideo(const std::string& placement) {
 bool rewardedVideoAvailable(const engine::World& world) {
   AdMediationManager* m = world.findObjectOfType<AdMediationManager>();
   return m != nullptr && m->isRewardedVideoAvailable();
+}
+
+bool fullScreenAdShowing(const engine::World& world) {
+  const sdk::AdNetwork* net = sdk::AdNetwork::find(world);
+  return net != nullptr && !net->fullScreen.empty();
 }
 
 void showNativeAd() {

@@ -13,6 +13,8 @@ void requestInterstitial();
 void requestRewardedVideo(const std::string& placement);
 // Asked every frame by the garage: no lookup miss is logged, and no manager means no video.
 bool rewardedVideoAvailable(const engine::World& world);
+// An interstitial or a rewarded video covers the screen: the back key is the ad's.
+bool fullScreenAdShowing(const engine::World& world);
 void showNativeAd();
 void hideNativeAd();
 

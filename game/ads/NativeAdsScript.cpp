@@ -25,7 +25,7 @@ std::string nativeUnitId() {
 void NativeAdsScript::OnEnable() { RequestNativeAd(); }
 
 void NativeAdsScript::RequestNativeAd() {
-  Log::Warning("requesting a native ad");
+  Log::Info("requesting a native ad");
   auto loader = sdk::NativeAdLoader::create(nativeUnitId(), sdk::NativeAdType::Unified);
   loader->onNativeAdLoaded.subscribe(*this, &NativeAdsScript::HandleUnifiedNativeAdLoaded);
   loader->onAdFailedToLoad.subscribe(*this, &NativeAdsScript::HandleNativeAdFailedToLoad);
@@ -51,7 +51,7 @@ void NativeAdsScript::Update() {
   }
   if (!unifiedNativeAdLoaded) return;
   NativeAdObj->SetActive(true);
-  Log::Warning("native ad shown");
+  Log::Info("native ad shown");
   unifiedNativeAdLoaded = false;
   textures = nativeAd->imageTextures();
   // An ad without images leaves the rest of the panel as it was.

@@ -3,6 +3,7 @@
 #include "engine/Registry.h"
 #include "game/cameras/CameraAngleScript.h"
 #include "game/cameras/CameraShake.h"
+#include "game/cameras/OrbitZoom.h"
 #include "game/cameras/RealCamera.h"
 #include "game/cameras/SmoothFollowOriginal.h"
 #include "game/cameras/TransparentScript.h"
@@ -17,6 +18,7 @@ void registerCameraKinds(engine::Registry& r) {
   r.add<CameraAngleScript>("CameraAngleScript");
   r.add<CameraShake>("CameraShake");
   r.add<TransparentScript>("TransparentScript");
+  r.add<OrbitZoom>("OrbitZoom");
   r.addStatic("RealCamera.righLong", &RealCamera::righLong);
 }
 

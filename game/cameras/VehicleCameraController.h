@@ -53,6 +53,7 @@ class VehicleCameraController : public engine::Component {
   void CameraButtonClicked();
   // The orbit drag surface's press and release.
   void isdragging(bool _isdrag);
+  bool dragging() const { return isdrag; }
   void ResetCamera();
 
   static Mode nextMode(Mode m);

@@ -7,6 +7,7 @@
 #include "game/ads/AdRequests.h"
 #include "game/menus/MenuSupport.h"
 #include "game/progress/ClickSound.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ constexpr int kModeTwoLast = 9;
 
 void LevelSelectionScript::Start() {
   loading->SetActive(false);
-  currentMode = store().GetInt("SelectedMode");
+  currentMode = stored::mode(store());
   // The group is looked up by name among active objects: the visible scroll view decides
   // which one is found.
   const bool arcade = currentMode == 3;
@@ -79,7 +80,7 @@ void LevelSelectionScript::unlock(int from, int to, bool logNames) {
 
 void LevelSelectionScript::LevelButtonClicked(int level) {
   playClickSound(*this);
-  currentMode = store().GetInt("SelectedMode");
+  currentMode = stored::mode(store());
   // The pressed button's own overlay decides, whatever the argument says.
   engine::SceneObject* button = menus::pressedControl(world());
   if (button == nullptr || button->transform().childCount() == 0) {

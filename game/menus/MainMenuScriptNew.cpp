@@ -9,6 +9,7 @@
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameConstant.h"
 #include "game/progress/SoundManager.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -30,8 +31,8 @@ void MainMenuScriptNew::Start() {
   ExitDialog->SetActive(false);
   MainMenuButtons->SetActive(true);
   // A player who switched sound or music off must not see the switch claim it is on.
-  if (soundToggle) showOffMark(*soundToggle, store().GetInt("Sound") != 0);
-  if (musicToggle) showOffMark(*musicToggle, store().GetInt("Music") != 0);
+  if (soundToggle) showOffMark(*soundToggle, stored::soundOff(store()));
+  if (musicToggle) showOffMark(*musicToggle, stored::musicOff(store()));
 }
 
 void MainMenuScriptNew::Update() {
@@ -74,7 +75,8 @@ void MainMenuScriptNew::SettingButtonClicked() {
 }
 
 int MainMenuScriptNew::flipSwitch(const char* key) {
-  const int value = store().GetInt(key) != 0 ? 0 : 1;
+  // 1 is off and anything else on, as the sounds themselves read it: a stray value flips to off.
+  const int value = store().GetInt(key) == 1 ? 0 : 1;
   store().SetInt(key, value);
   if (engine::SceneObject* control = menus::pressedControl(world()))
     showOffMark(*control, value == 1);
@@ -135,7 +137,7 @@ void MainMenuScriptNew::PlayButtonClicked() {
 
 void MainMenuScriptNew::PlayButtonClickSound() {
   engine::World& w = engine::World::current();
-  if (w.store().GetInt("Sound") != 0) return;
+  if (stored::soundOff(w.store())) return;
   engine::SceneObject& obj = engine::need(w.find("buttonclick"), "the object named \"buttonclick\"");
   engine::need(obj.GetComponent<engine::AudioSource>(), "an AudioSource on \"buttonclick\"").Play();
 }

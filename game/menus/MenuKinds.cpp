@@ -1,6 +1,7 @@
 #include "game/menus/MenuKinds.h"
 
 #include "engine/Registry.h"
+#include "game/menus/BackKey.h"
 #include "game/menus/BusSelectionScriptNew.h"
 #include "game/menus/EnvironmentHandler.h"
 #include "game/menus/GameConstants.h"
@@ -28,6 +29,7 @@ void registerMenuKinds(engine::Registry& r) {
   r.add<LevelSelectionScriptScroll>("LevelSelectionScriptScroll");
   r.add<BusSelectionScriptNew>("BusSelectionScriptNew");
   r.add<BusRotation>("BusRotation");
+  r.add<BackKey>("BackKey");
   r.addStatic("GameConstants.enviormentNo", &GameConstants::enviormentNo);
 }
 

@@ -3,6 +3,8 @@
 #include "engine/Animation.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/StuntFinalPosition.h"
@@ -10,6 +12,7 @@
 #include "game/progress/TimeTrialScript.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -110,7 +113,7 @@ void CheckPointScript::describe(engine::Kind<CheckPointScript>& k) {
 
 void CarPointerScript::Start() {
   CarsParent = &need(Find("Cars"), "the object named \"Cars\"");
-  const int bus = store().GetInt("SelectedBus", 1);
+  const int bus = stored::bus(store());
   SelectedCar = &CarsParent->transform().child(bus - 1).gameObject();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameConstant.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -24,9 +25,9 @@ void GameCompleteScript::NextButtonClicked() {
   playClickSound(*this);
   hideNativeAdOnMobile(*this);
   world().time().timeScale = 1;
-  const int mode = store().GetInt("SelectedMode");
-  const std::string key = "CurrentLevel" + std::to_string(mode);
-  currentLevel = store().GetInt(key, 1);
+  const int mode = stored::mode(store());
+  const std::string key = stored::levelKey(mode);
+  currentLevel = stored::level(store(), mode);
   store().SetInt(key, currentLevel + 1);
   engine::Log::Info("next level " + std::to_string(currentLevel + 1));
   const int last = lastLevelWithNext(mode);

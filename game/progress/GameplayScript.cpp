@@ -9,6 +9,7 @@
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/progress/PauseMenuScript.h"
+#include "game/progress/StoredChoices.h"
 #include "game/vehicle/VehicleNitro.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"
@@ -36,8 +37,8 @@ constexpr ArcadeTuning kArcadeTuning[] = {
 }  // namespace
 
 void GameplayScript::Awake() {
-  currentMode = store().GetInt("SelectedMode");
-  currentLevel = store().GetInt("CurrentLevel" + std::to_string(currentMode), 1);
+  currentMode = stored::mode(store());
+  currentLevel = stored::level(store(), currentMode);
   Log::Info("game mode " + std::to_string(currentMode));
   if (currentMode != 3) {
     if (currentMode == 2) {
@@ -58,7 +59,7 @@ void GameplayScript::Awake() {
                                             cam.smoothFollowSettings.height = 4.5f;
                                           });
   }
-  const int bus = store().GetInt("SelectedBus", 1);
+  const int bus = stored::bus(store());
   SelectedVehicleCar = at(playercars, bus - 1, "playercars").get();
   SelectedVehicleCar->SetActive(true);
   if (currentMode == 3 && bus >= 1 && bus <= 3) {
@@ -74,14 +75,18 @@ void GameplayScript::Awake() {
 
 void GameplayScript::Start() {
   world().time().timeScale = 1;
-  engine::Transform& start = *at(startPoints, currentMode == 3 ? 0 : currentLevel - 1, "startPoints");
+  // Arcade tracks stand on their own terrain away from the town, each with its start point
+  // listed after the ten of modes 1 and 2; a scene without them starts every track at entry 0.
+  const long long arcadeStart =
+      static_cast<long long>(startPoints.size()) >= 10LL + currentLevel ? 9LL + currentLevel : 0;
+  engine::Transform& start = *at(startPoints, currentMode == 3 ? arcadeStart : currentLevel - 1, "startPoints");
   SelectedVehicleCar->transform().setPosition(start.position());
   SelectedVehicleCar->transform().setRotation(start.rotation());
   pleasewaitImage = &need(Find("PleaseWait"), "the object named \"PleaseWait\"");
   pleasewaitImage->SetActive(false);
   isGameStarted = false;
   isGameComplete = false;
-  RacingControls = Find("Racing Controls");
+  racingControls();
   HideGameButtons();
   currentTime = LevelTime;
   if (engine::SceneObject* opponents = Find("Opponent"))
@@ -92,7 +97,7 @@ void GameplayScript::Start() {
 }
 
 void GameplayScript::Update() {
-  if (!isGameStarted) return;
+  if (!isGameStarted || clockStopped) return;
   if (currentTime > 0 && !PauseMenuScript::isGamePaused) {
     currentTime -= time().deltaTime;
   } else if (!isGameComplete && currentTime <= 0 && !PauseMenuScript::isGamePaused) {
@@ -101,13 +106,21 @@ void GameplayScript::Update() {
   }
 }
 
+engine::ObjectRef& GameplayScript::racingControls() {
+  if (!controlsLookedUp_) {
+    RacingControls = Find("Racing Controls");
+    controlsLookedUp_ = true;
+  }
+  return RacingControls;
+}
+
 void GameplayScript::HideGameButtons() {
   if (RacingControls) RacingControls->SetActive(false);
 }
 
 void GameplayScript::ShowGameButtons() {
   if (!RacingControls->activeSelf()) RacingControls->SetActive(true);
-  const int scheme = store().GetInt("Controls", 2);
+  const int scheme = stored::controls(store());
   auto button = [this](int i) -> engine::SceneObject& { return *at(GameButtons, i, "GameButtons"); };
   switch (scheme) {
     case 1:
@@ -164,14 +177,19 @@ void GameplayScript::GameCompleteDialogMethod() {
     ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
-  const std::string mode = std::to_string(store().GetInt("SelectedMode"));
+  const int modeNumber = stored::mode(store());
+  const std::string mode = std::to_string(modeNumber);
   const int unlocked = store().GetInt("totalLevels" + mode, 1);
-  const int played = store().GetInt("CurrentLevel" + mode, 1);
+  const int played = stored::level(store(), modeNumber);
   Log::Info("level complete: mode " + mode + ", level " + std::to_string(played) + ", unlocked " +
             std::to_string(unlocked));
   const int reward = played * 100;
   RewardText->text = std::to_string(reward);
-  TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
+  // No bonus is paid for the time left: the dialog only shows it, and only after a time trial,
+  // since the stored value is whatever the last time trial left behind.
+  const bool timed = modeNumber == 2;
+  TimeBonus->gameObject().SetActive(timed);
+  if (timed) TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
   store().SetInt("UserCash", store().GetInt("UserCash") + reward);
   if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
   HideGameButtons();
@@ -282,7 +300,9 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .op("GameFailDialogMethod", &G::GameFailDialogMethod)
       .op("reviveButtonPressed", &G::reviveButtonPressed)
       .op("ShowRewardedAd", &G::ShowRewardedAd)
-      .op("pausebuttonclicked", &G::pausebuttonclicked);
+      .op("pausebuttonclicked", &G::pausebuttonclicked)
+      .state("clockStopped", &G::clockStopped)
+      .op("StopClock", &G::StopClock);
 }
 
 }  // namespace game

@@ -54,7 +54,13 @@ class GameplayScript : public engine::Component {
   void reviveButtonPressed();
   void ShowRewardedAd();
   void pausebuttonclicked();
+  // A mission that has won but ends the level a few seconds later stops the clock first, so
+  // that running out of time meanwhile cannot turn the win into a failure.
+  void StopClock() { clockStopped = true; }
   static std::string ToMinuteSeconds(float time);
+  // "Racing Controls", looked up by name once per level and shared: once hidden, a lookup
+  // by name would no longer find it.
+  engine::ObjectRef& racingControls();
 
   static void describe(engine::Kind<GameplayScript>& k);
 
@@ -65,6 +71,8 @@ class GameplayScript : public engine::Component {
   engine::ObjectRef currentLevelSelected;
   int currentLevel = 1;
   int currentMode = 0;
+  bool clockStopped = false;
+  bool controlsLookedUp_ = false;
 };
 
 }  // namespace game

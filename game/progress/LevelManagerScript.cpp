@@ -1,13 +1,14 @@
 #include "game/progress/LevelManagerScript.h"
 
 #include "engine/SettingsStore.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
 void LevelManagerScript::Start() {
-  currentMode = store().GetInt("SelectedMode");
+  currentMode = stored::mode(store());
   // The caption shows the level as the player chose it, without the time-trial offset.
-  const int level = store().GetInt("CurrentLevel" + std::to_string(currentMode), 1);
+  const int level = stored::level(store(), currentMode);
   LevelText->text = "Mission " + std::to_string(level);
   leveltextinGp->text = ": " + std::to_string(level);
 }

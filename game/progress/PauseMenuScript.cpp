@@ -3,9 +3,11 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
+#include "game/ads/AdRequests.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameplayScript.h"
 #include "game/vehicle/VehicleStandardInput.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -19,7 +21,7 @@ void PauseMenuScript::showTicks(bool steering, bool buttons, bool tilt) {
 
 void PauseMenuScript::Start() {
   isGamePaused = false;
-  switch (store().GetInt("Controls", 2)) {
+  switch (stored::controls(store())) {
     case 1: showTicks(true, false, false); break;
     case 2: showTicks(false, true, false); break;
     case 3: showTicks(false, false, true); break;
@@ -97,7 +99,8 @@ void PauseMenuScript::TiltOptionClicked() {
   playClickSound(*this);
   showTicks(false, false, true);
   Steering->SetActive(false);
-  withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()", [](VehicleStandardInput& in) { in.SetTilt(); });
+  withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()",
+                                     [](VehicleStandardInput& in) { in.SetTilt(); });
   LeftButton->SetActive(false);
   RightButton->SetActive(false);
   store().SetInt("Controls", 3);
@@ -135,10 +138,29 @@ void PauseMenuScriptAnimations::Start() {
 
 void PauseMenuScriptAnimations::Update() {
   if (!input().GetKeyUp("Escape")) return;
-  if (!isPaused)
+  // A result dialog, a revive offer or a full-screen ad holds the level frozen and owns the
+  // back key: pausing over it or unpausing behind it would set the world moving.
+  if (backKeyBelongsElsewhere()) return;
+  // The panel is the pause dialog itself: once its own buttons have closed it, the back key
+  // opens it again rather than "unpausing" a game that runs already.
+  if (isPaused && !pauseMenuPanel->activeInHierarchy()) isPaused = false;
+  if (!isPaused) {
     PauseGame();
-  else
+  } else {
     UnpauseGame();
+    // Leaving the pause dialog by the back key lets the level clock run again, as Resume does.
+    PauseMenuScript::isGamePaused = false;
+  }
+}
+
+bool PauseMenuScriptAnimations::backKeyBelongsElsewhere() const {
+  if (ads::fullScreenAdShowing(world())) return true;
+  const GameplayScript* g = world().findObjectOfType<GameplayScript>();
+  if (g == nullptr) return false;
+  for (const engine::ObjectRef* dialog :
+       {&g->GameCompleteDialog, &g->GameFailDialog, &g->revivePanelDialog, &g->WatchViderevivePanelDialog})
+    if (*dialog && (*dialog)->activeInHierarchy()) return true;
+  return false;
 }
 
 void PauseMenuScriptAnimations::PauseGame() {

@@ -46,6 +46,7 @@ class PauseMenuScriptAnimations : public engine::Component {
   static void describe(engine::Kind<PauseMenuScriptAnimations>& k);
 
  private:
+  bool backKeyBelongsElsewhere() const;
   engine::Ref<engine::Animator> anim;
   bool isPaused = false;
 };

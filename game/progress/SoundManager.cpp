@@ -2,6 +2,7 @@
 
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -9,8 +10,8 @@ engine::Ref<SoundManager> SoundManager::_instance;
 engine::Ref<MenuMusicKeeper> MenuMusicKeeper::instance;
 
 namespace {
-// The main menu's music switch: "Music" = 1 means the player turned music off.
-bool musicOff(const engine::Component& c) { return c.store().GetInt("Music") == 1; }
+// The main menu's music switch.
+bool musicOff(const engine::Component& c) { return stored::musicOff(c.store()); }
 }  // namespace
 
 void SoundManager::Awake() {

@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/progress/GameplayScript.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -13,8 +14,7 @@ std::string TimeTrialScript::ToMinuteSeconds(float time) { return GameplayScript
 
 void TimeTrialScript::Start() {
   iscurrenttime = true;
-  const int mode = store().GetInt("SelectedMode");
-  currentLevel = store().GetInt("CurrentLevel" + std::to_string(mode), 1);
+  currentLevel = stored::level(store(), stored::mode(store()));
   mytext = gameObject().GetComponent<engine::Text>();
   if (currentLevel < 1 || static_cast<std::size_t>(currentLevel) > leveltime.size()) {
     // A level the table does not time gets no clock rather than a guessed limit.

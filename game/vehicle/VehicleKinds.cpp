@@ -1,6 +1,7 @@
 #include "game/vehicle/VehicleKinds.h"
 
 #include "engine/Registry.h"
+#include "game/vehicle/EngineSound.h"
 #include "game/vehicle/VehicleManager.h"
 #include "game/vehicle/VehicleNitro.h"
 #include "game/vehicle/PlayerControl.h"
@@ -20,6 +21,7 @@ void registerVehicleKinds(engine::Registry& r) {
   r.add<buttonRotate>("buttonRotate");
   r.add<VehicleNitro>("VehicleNitro");
   r.add<VehicleManager>("VehicleManager");
+  r.add<EngineSound>("EngineSound");
   r.addStatic("VehicleStandardInput.istilt", &VehicleStandardInput::istilt);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/World.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleViewConfig.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ void VehicleManager::Start() {
   for (std::size_t i = 0; i < kids.size(); ++i)
     vehicles[i] = kids[i]->gameObject().GetComponent<kit::VehicleController>();
 
-  const int selected = store().GetInt("SelectedBus", 1) - 1;
+  const int selected = stored::bus(store()) - 1;
   for (auto& v : vehicles)
     if (v) DisableVehicle(*v);
   at(vehicles, selected, "vehicles")->gameObject().SetActive(true);

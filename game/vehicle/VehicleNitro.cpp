@@ -84,8 +84,15 @@ void VehicleNitro::ReviveFromLastCheckPointSmash() {
 }
 
 void VehicleNitro::Resetcar() {
-  if (!Lastcheckpoint || isSmashedWithHurdle) return;
-  placeBus(Lastcheckpoint->transform().position(), Lastcheckpoint->transform().rotation());
+  if (isSmashedWithHurdle) return;
+  if (Lastcheckpoint) {
+    placeBus(Lastcheckpoint->transform().position(), Lastcheckpoint->transform().rotation());
+  } else if (startRecorded_) {
+    // A reset that did nothing would look broken: before the first checkpoint the bus goes
+    // back to where the level started it, as a revive does.
+    Log::Info("no checkpoint passed yet; resetting at the level's start");
+    placeBus(startPosition_, startRotation_);
+  }
 }
 
 void VehicleNitro::placeBus(const engine::Vec3& position, const engine::Quat& rotation) {

@@ -14,6 +14,7 @@
 #include "game/missions/CheckPointScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/vehicle/VehicleNitro.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -21,7 +22,7 @@ using engine::need;
 
 bool VehicleStandardInput::istilt = false;
 
-void VehicleStandardInput::Awake() { currentMode = store().GetInt("SelectedMode"); }
+void VehicleStandardInput::Awake() { currentMode = stored::mode(store()); }
 
 void VehicleStandardInput::OnEnable() {
   if (!target) target = gameObject().GetComponent<kit::VehicleController>();
@@ -49,7 +50,10 @@ void VehicleStandardInput::FixedUpdate() {
     forward = std::clamp(input().GetAxis(throttleAndBrakeAxis), 0.0f, 1.0f);
     reverse = std::clamp(-input().GetAxis(throttleAndBrakeAxis), 0.0f, 1.0f);
   } else {
-    steer = std::clamp(MySteerInput, -1.0f, 1.0f);
+    // A desktop's steering keys and a pad's stick (the steering axis) steer whatever is on
+    // screen; with tilt they tip the imaginary phone instead, so they are not added twice.
+    const float keys = istilt ? 0.0f : input().GetAxis(steerAxis);
+    steer = std::clamp(MySteerInput + keys, -1.0f, 1.0f);
     forward = std::clamp(MyRaceInput, 0.0f, 1.0f);
     reverse = std::clamp(-MyRaceInput, 0.0f, 1.0f);
   }
@@ -68,6 +72,11 @@ void VehicleStandardInput::FixedUpdate() {
   } else {
     throttle = forward;
     brake = reverse;
+  }
+  // Past the finish the bus is brought to a stop on all its wheels, not left to coast.
+  if (CheckPointScript::isOver) {
+    throttle = 0;
+    brake = 1;
   }
   bus->steerInput = steer;
   bus->throttleInput = throttle;
@@ -201,15 +210,34 @@ void SteeringWheel::drag(engine::Vec2 p) {
   wheelPrevAngle = a;
 }
 
-void SteeringWheel::PressEvent() {
-  wheelBeingHeld = true;
-  wheelPrevAngle = angleTo(input().mousePosition);
+engine::Vec2 SteeringWheel::eventPosition() const {
+  const engine::PointerEvent* e = engine::ui::currentEvent();
+  return e ? e->position : input().mousePosition;
 }
 
-void SteeringWheel::DragEvent() { drag(input().mousePosition); }
+bool SteeringWheel::fromHoldingPointer() const {
+  const engine::PointerEvent* e = engine::ui::currentEvent();
+  return e == nullptr || e->pointerId == holdingPointer_;
+}
+
+void SteeringWheel::PressEvent() {
+  // With a thumb on the accelerator, the mouse position is that thumb's: the wheel follows
+  // the finger that pressed it, and only that one, until it lets go.
+  if (wheelBeingHeld && !fromHoldingPointer()) return;
+  const engine::PointerEvent* e = engine::ui::currentEvent();
+  holdingPointer_ = e ? e->pointerId : 0;
+  wheelBeingHeld = true;
+  wheelPrevAngle = angleTo(eventPosition());
+}
+
+void SteeringWheel::DragEvent() {
+  if (!wheelBeingHeld || !fromHoldingPointer()) return;
+  drag(eventPosition());
+}
 
 void SteeringWheel::ReleaseEvent() {
-  drag(input().mousePosition);
+  if (!wheelBeingHeld || !fromHoldingPointer()) return;
+  drag(eventPosition());
   wheelBeingHeld = false;
 }
 

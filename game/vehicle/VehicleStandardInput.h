@@ -1,6 +1,7 @@
 #pragma once
 // The vehicle input adapter: the one place that turns the player's controls into the
 // driven bus's vehicle inputs, once per physics step.
+#include <cstdint>
 #include <string>
 
 #include "engine/Component.h"
@@ -71,9 +72,14 @@ class SteeringWheel : public engine::Component {
  private:
   float angleTo(engine::Vec2 p) const;
   void drag(engine::Vec2 p);
+  // Where the pointer of the running UI event is; the mouse when called from elsewhere.
+  engine::Vec2 eventPosition() const;
+  // The event comes from the finger that grabbed the wheel.
+  bool fromHoldingPointer() const;
   engine::Vec2 centerPoint{0, 0};
   float wheelPrevAngle = 0;
   bool wheelBeingHeld = false;
+  std::int64_t holdingPointer_ = 0;
 };
 
 }  // namespace game

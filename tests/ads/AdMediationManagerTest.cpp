@@ -4,6 +4,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "game/ads/AdMediationManager.h"
+#include "game/ads/NativeAdsScript.h"
 #include "game/progress/GameplayScript.h"
 #include "tests/ads/AdsFixture.h"
 
@@ -146,6 +147,23 @@ TEST_F(GameAds, TwoSceneLoadsThenOneWatchedGarageVideoPays500Once) {
   EXPECT_EQ(world.store().GetInt("UserCash"), 500);
   seconds(6);
   EXPECT_EQ(world.store().GetInt("UserCash"), 500);
+}
+
+TEST_F(GameAds, TheGarageAndALevelLogStateChangesOnceAndNothingAsAWarning) {
+  android();
+  addManager();
+  const auto mark = engine::Log::written();
+  load("BusSelection");
+  seconds(3);  // the video arrives at 0.5 s; the garage asks every frame
+  EXPECT_EQ(count(mark, "rewarded video available: False"), 1);
+  EXPECT_EQ(count(mark, "rewarded video available: True"), 1);
+  load("GamePlay");
+  seconds(1);
+  world.findObjectOfType<game::NativeAdsScript>()->ShowNativeAd();  // as a result dialog does
+  frames(2);
+  EXPECT_TRUE(logged(mark, "requesting a native ad"));
+  EXPECT_TRUE(logged(mark, "native ad shown"));
+  for (const auto& l : engine::Log::since(mark)) EXPECT_EQ(l.level, engine::LogLevel::Info) << l.text;
 }
 
 TEST_F(GameAds, ARewardForAComponentThatIsNotInTheSceneIsDropped) {

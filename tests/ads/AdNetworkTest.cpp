@@ -70,6 +70,15 @@ TEST(NetworkSettings, ReadsItsEntriesAndNamesTheMalformedOnes) {
       {"colour=red,fill=0", 0, 1, 8, 1, "unknown entry \"colour=red\""},
       {"fill", 1, 1, 8, 1, "\"fill\": fill must be"},  // a key without a value
       {",,", 1, 1, 8, 1, ""},                          // empty entries are nothing
+      // plain decimals only: no hex floats, exponents or infinities
+      {"fill=.5,latency=-0", 0.5f, 0, 8, 1, ""},
+      {"fill=0x1p-2", 1, 1, 8, 1, "\"fill=0x1p-2\": fill must be"},
+      {"latency=1e-1", 1, 1, 8, 1, "\"latency=1e-1\": latency must be"},
+      {"video=inf", 1, 1, 8, 1, "\"video=inf\": video must be"},
+      {"fill=0.5.5", 1, 1, 8, 1, "\"fill=0.5.5\": fill must be"},
+      {"seed=+7", 1, 1, 8, 1, "\"seed=+7\": seed must be"},
+      // what the warning quotes is escaped
+      {"seed=7\x1b[2J", 1, 1, 8, 1, "\"seed=7\\x1b[2J\": seed must be"},
   };
   engine::Log::setQuiet(true);
   for (const auto& c : cases) {
@@ -314,6 +323,36 @@ TEST_F(NetworkTest, ANativeAdComesWithGeneratedImagesAndItsCallToActionOpensItsL
   nameless->loadAd({});
   frames(1);
   EXPECT_EQ(c.failure, "Error 501: the ad unit id is missing");
+}
+
+// The pictures of native ads are drawn before play, never in the frame an ad arrives in; an
+// ad's texture names are still forgotten when the ad goes.
+TEST_F(NetworkTest, NativeAdPicturesAreMadeAheadAndTheirNamesGoWithTheirAd) {
+  network();  // the network as the game starts it
+  frames(1);
+  const std::size_t made = sdk::nativePicturesMade();
+  struct Keep : engine::Component {
+    std::shared_ptr<sdk::NativeAd> ad;
+    void loaded(sdk::NativeAdLoader&, const sdk::NativeAdEventArgs& a) { ad = a.nativeAd; }
+  };
+  engine::Registry::instance().add<Keep>("AdsTestNativeKeep");
+  auto& keep = world.createObject("Keep").AddComponent<Keep>();
+  std::string firstImage;
+  for (int i = 0; i < 12; ++i) {
+    auto loader = sdk::NativeAdLoader::create("unit-1", sdk::NativeAdType::Unified);
+    loader->onNativeAdLoaded.subscribe(keep, &Keep::loaded);
+    loader->loadAd({});
+    seconds(0.6);
+    ASSERT_NE(keep.ad, nullptr);
+    const auto images = keep.ad->imageTextures();
+    ASSERT_EQ(images.size(), 1u);
+    const auto pixels = network().image(images[0].name);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels->rgba.size(), static_cast<std::size_t>(images[0].width * images[0].height * 4));
+    if (i == 0) firstImage = images[0].name;
+  }
+  EXPECT_EQ(sdk::nativePicturesMade(), made) << "drawn while the game was running";
+  EXPECT_EQ(network().image(firstImage), nullptr) << "the first ad is gone, and its pictures' names with it";
 }
 
 }  // namespace

@@ -164,12 +164,17 @@ TEST_F(Revive, CheckpointsAreRecordedOnceAndARevivePointBlocksTheNextOne) {
   EXPECT_EQ(state("Lastcheckpoint"), "ResetLater");
 }
 
-TEST_F(Revive, ResetAfterOnlyARevivePointGoesThereAndAReviveWithoutOneGoesToTheStart) {
+TEST_F(Revive, ResetAfterOnlyARevivePointGoesThereAndResetOrReviveWithoutOneGoToTheStart) {
   start();
   moveBus({2, 0.5f, 70});
+  bus->transform().setEulerAngles({0, 90, 0});
+  bus->GetComponent<engine::Rigidbody>()->velocity = {0, 0, 12};
   nitro->Resetcar();  // nothing passed yet
-  EXPECT_TRUE(at(busAt(), {2, 0.5f, 70}));
+  EXPECT_TRUE(at(busAt(), startPosition, 0.05f));
+  EXPECT_NEAR(bus->transform().eulerAngles().y, 0, 0.5f);
+  EXPECT_EQ(bus->GetComponent<engine::Rigidbody>()->velocity, engine::Vec3(0, 0, 0));
 
+  moveBus({2, 0.5f, 70});
   const auto mark = engine::Log::written();
   smash(*hurdle);
   ASSERT_TRUE(freePanel());

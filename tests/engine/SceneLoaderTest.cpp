@@ -2,6 +2,8 @@
 // files are edited by hand, so the message must lead the author straight to the mistake.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/SceneLoader.h"
@@ -20,6 +22,9 @@ class SceneLoaderTest : public EngineTest {
         {"name": "Shelter", "children": [{"name": "Bench", "components": [{"kind": "Fielded", "number": 2}]}]}]})");
     ctx.write("prefabs/Broken.json", R"({"name": )");
     ctx.write("prefabs/Loop.json", R"({"name": "Loop", "children": [{"prefab": "prefabs/Loop.json"}]})");
+    // Names and kinds of the wrong type, where an override looks for its target.
+    ctx.write("prefabs/Odd.json", R"({"name": "Odd",
+      "children": [{"name": 5}, {"name": "Sign", "components": [{"kind": 7}, {"kind": "Fielded"}]}]})");
   }
 };
 
@@ -82,6 +87,18 @@ TEST_F(SceneLoaderTest, ABadFileGetsOneMessageNamingWhereAndWhatAndNothingStarts
        "expected an array of 3 or 4 numbers"},
       {R"({"name": "Bus", "components": [{"kind": "Fielded", "gear": "Drive"}]})", "/objects/1/components/0/gear",
        "expected an integer (enumeration value)"},
+      // Numbers the field cannot hold are refused, not wrapped (to 2) or made infinite.
+      {R"({"name": "Bus", "components": [{"kind": "Fielded", "number": 4294967298}]})",
+       "/objects/1/components/0/number", "expected an integer from -2147483648 to 2147483647, found 4294967298"},
+      {R"({"name": "Bus", "components": [{"kind": "Fielded", "number": -2147483649}]})",
+       "/objects/1/components/0/number", "found -2147483649"},
+      {R"({"name": "Bus", "components": [{"kind": "Fielded", "ratio": 1e39}]})", "/objects/1/components/0/ratio",
+       "expected a number within a float's range"},
+      {R"({"name": "Bus", "components": [{"kind": "Fielded", "offset": [0, -1e39, 0]}]})",
+       "/objects/1/components/0/offset", "within a float's range"},
+      {R"({"name": "Bus", "components": [{"kind": "Fielded", "gear": 4294967296}]})", "/objects/1/components/0/gear",
+       "found 4294967296"},
+      {R"({"name": "Bus", "layer": 9999999999})", "/objects/1/layer", "found 9999999999"},
       {R"({"name": "Bus", "components": [{"kind": "Fielded", "follow": {"distance": true}}]})",
        "/objects/1/components/0/follow", ".distance: expected a number, found a boolean"},
       {R"({"name": "Bus", "components": [{"kind": "Fielded", "follow": {"distanse": 1}}]})",
@@ -122,6 +139,13 @@ TEST_F(SceneLoaderTest, ABadFileGetsOneMessageNamingWhereAndWhatAndNothingStarts
       {R"({"prefab": "prefabs/Broken.json"})", "/objects/1/prefab", "not valid JSON"},
       {R"({"prefab": "prefabs/Loop.json"})", "/objects/1/prefab", "prefabs nest too deeply"},
       {R"({"prefab": 3})", "/objects/1/prefab", "expected a prefab path"},
+      {R"({"prefab": "prefabs/Stop.json", "components": [{"kind": 3}]})", "/objects/1/components/0/kind",
+       "expected the component's kind, a string"},
+      {R"({"prefab": "prefabs/Stop.json", "components": [7]})", "/objects/1/components/0", "expected {\"kind\""},
+      {R"({"prefab": "prefabs/Stop.json", "children": {"name": "X"}})", "/objects/1/children",
+       "expected an array of objects"},
+      {R"({"prefab": "prefabs/Odd.json", "overrides": {"Sign:Fielded.number": 1}})", "/objects/1/children/0/name",
+       "expected the object's name"},
       {R"({"prefab": "prefabs/Stop.json", "overrides": {"Kerb:Fielded.number": 1}})",
        "/objects/1/overrides/Kerb:Fielded.number", "no such child in the prefab"},
       {R"({"prefab": "prefabs/Stop.json", "overrides": {"Sign:Probe.label": "x"}})",
@@ -158,11 +182,112 @@ TEST_F(SceneLoaderTest, ADocumentThatIsNotASceneIsRefused) {
       {R"({"things": []})", "Depot.json: at /: expected {\"objects\": [...]}"},
       {R"([{"name": "Bus"}])", "Depot.json: at /: expected {\"objects\": [...]}"},
       {R"({"objects": {"name": "Bus"}})", "Depot.json: at /: expected {\"objects\": [...]}"},
+      // Too big for a double: named by where it is, not an abort.
+      {R"({"objects": [{"name": "Bus", "position": [0, 1e+814, 0]}]})",
+       "Depot.json: not valid JSON at line 1, column 46 (/objects/0/position/1): a number too big to hold: 1e+814"},
+      {"{\"objects\": [\n  {\"name\": \"Bus\", \"components\": [{\"kind\": \"Probe\", \"speed\": -1e400}]}]}",
+       "Depot.json: not valid JSON at line 2, column 61 (/objects/0/components/0/speed): a number too big"},
+      {R"({"objects": [{"name": "Bus"}, {"name": x}]})",
+       "Depot.json: not valid JSON at line 1, column 41 (/objects/1/name)"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(ctx.adopt(c.doc, "Depot.json").empty());
     EXPECT_EQ(ctx.error().rfind(c.what, 0), 0u) << ctx.error();
   }
+}
+
+TEST_F(SceneLoaderTest, DeepNestingAndHugeJunkGetAShortMessageAndNeverTheStack) {
+  // An object inside an object inside ...: `levels` objects deep.
+  const auto nested = [](int levels) {
+    std::string doc = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) doc += R"({"name": "N", "children": [)";
+    for (int i = 0; i < levels; ++i) doc += "]}";
+    return doc + "]}";
+  };
+  struct Case {
+    const char* what;
+    std::string doc;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"10,000 levels of children", nested(10000), "nested deeper than 200 levels"},
+      {"children below the object limit but past it", nested(60), "objects nest deeper than 50 levels of children"},
+      {"a megabyte of junk", std::string(1 << 20, 'j'), "not valid JSON at line 1, column 2 (/): syntax error"},
+      {"an unterminated megabyte string", R"({"objects": [{"name": ")" + std::string(1 << 20, 's'),
+       "not valid JSON at line 1"},
+      {"a megabyte kind name",
+       R"({"objects": [{"name": "N", "components": [{"kind": ")" + std::string(1 << 20, 'k') + R"("}]}]})",
+       "unknown component kind"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(ctx.adopt(c.doc, "Depot.json").empty());
+    EXPECT_NE(ctx.error().find(c.says), std::string::npos) << ctx.error().substr(0, 2000);
+    EXPECT_LT(ctx.error().size(), 600u) << ctx.error().substr(0, 2000);
+  }
+  EXPECT_EQ(ctx.adopt(nested(40), "Depot.json").size(), 1u) << ctx.error();
+}
+
+TEST_F(SceneLoaderTest, SceneFilesAreKeptInsideTheScenesFolderAsPrefabsAre) {
+  namespace fs = std::filesystem;
+  const fs::path outside = ctx.scenesDir().parent_path() / (ctx.scenesDir().filename().string() + "-outside");
+  fs::create_directories(outside);
+  std::ofstream(outside / "X.json") << R"({"objects": [{"name": "Stranger"}]})";
+  fs::create_symlink(outside / "X.json", ctx.scenesDir() / "Linked.json");
+  fs::create_directories(ctx.scenesDir() / "sub");
+  fs::create_symlink(outside, ctx.scenesDir() / "sub" / "far");
+  ctx.write("Inside.json", R"({"objects": [{"name": "Local"}]})");
+  engine::SceneLoader loader(ctx.world());
+  struct Case {
+    std::string name;
+    const char* says;  // "" = loads
+  };
+  const std::string outsideName = "../" + outside.filename().string() + "/X";
+  const Case cases[] = {
+      {"Inside", ""},
+      {"sub/../Inside", ""},
+      {"Linked", "leaves the scenes folder"},  // a link to a file elsewhere
+      {"sub/far/X", "leaves the scenes folder"},
+      {outsideName, "leaves the scenes folder"},  // a catalogue entry "../outside/X"
+      {(outside / "X").string(), "must be relative to the scenes folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.says == 0) {
+      std::vector<engine::SceneObject*> roots;
+      EXPECT_NO_THROW(roots = loader.loadScene(c.name));
+      EXPECT_EQ(roots.size(), 1u);
+      ctx.world().discardDetached(roots);
+      continue;
+    }
+    try {
+      loader.loadScene(c.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  // Through the catalogue, as the game loads scenes: refused, and the scene stays.
+  ASSERT_TRUE(ctx.loadScene("Depot", R"({"objects": [{"name": "Fine"}]})"));
+  std::ofstream(ctx.scenesDir() / "build.json") << R"({"scenes": ["Depot", ")" + outsideName + R"("]})";
+  ASSERT_TRUE(ctx.world().loadCatalogue());
+  ASSERT_TRUE(ctx.world().LoadScene(outsideName));
+  ctx.frames();
+  EXPECT_EQ(ctx.world().sceneName(), "Depot");
+  EXPECT_NE(ctx.world().lastSceneError().find("leaves the scenes folder"), std::string::npos)
+      << ctx.world().lastSceneError();
+  EXPECT_EQ(ctx.world().countNamed("Stranger"), 0u);
+  fs::remove_all(outside);
+}
+
+TEST_F(SceneLoaderTest, ASceneThatFailsToLoadIsNotStarted) {
+  ASSERT_TRUE(ctx.loadScene("Depot", R"({"objects": [{"name": "Fine"}]})"));
+  EXPECT_FALSE(ctx.loadScene("Broken", R"({"objects": [{"name": "Bus", "components": [{"kind": "Fielded",
+    "number": 4294967298}]}]})"));
+  EXPECT_EQ(ctx.world().sceneName(), "Depot");
+  EXPECT_NE(ctx.world().lastSceneError().find("Broken.json: at /objects/0/components/0/number"), std::string::npos)
+      << ctx.world().lastSceneError();
+  EXPECT_NO_THROW(ctx.object("Fine"));
 }
 
 TEST_F(SceneLoaderTest, PrefabsTakeOverridesAndExtraComponentsPerInstance) {

@@ -1,5 +1,3 @@
-#include "engine/SettingsStore.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -11,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -131,6 +131,39 @@ class SettingsStoreTest : public ::testing::Test {
   }
   std::vector<std::string> warnings() { return since(LogLevel::Warning); }
   void resetLog() { mark_ = Log::written(); }
+  void readOnlyCases();
+
+  // Root ignores file permissions, so as root the body runs in a child process that has
+  // given them up, over a temp folder handed to it; the child's failures are printed there
+  // and fail the test here.
+  void unprivileged(const std::function<void()>& body) {
+    if (geteuid() != 0) {
+      body();
+      return;
+    }
+    constexpr uid_t kNobody = 65534;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
+      ASSERT_EQ(lchown(e.path().c_str(), kNobody, kNobody), 0) << e.path();
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+      try {
+        body();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "exception: " << e.what();
+      }
+      std::fflush(nullptr);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged run failed (status " << status << ")";
+  }
 
   // Moved-aside databases in `dir`, without their -wal/-shm companions.
   static std::vector<fs::path> asideFiles(const fs::path& dir) {
@@ -163,19 +196,12 @@ TEST_F(SettingsStoreTest, AReadOfAnotherTypeOrAMissingKeyReturnsTheDefault) {
     bool stored;  // expect the stored value, else the default
   };
   const Case cases[] = {
-      {"laps", Type::Int, true},
-      {"laps", Type::Float, false},  // an int is not widened
-      {"laps", Type::Text, false},   // nor printed
-      {"volume", Type::Float, true},
-      {"volume", Type::Int, false},  // a float is not truncated
-      {"volume", Type::Text, false},
-      {"route", Type::Text, true},
-      {"route", Type::Int, false},  // "12" is not parsed
-      {"route", Type::Float, false},
-      {"missing", Type::Int, false},
-      {"missing", Type::Float, false},
-      {"missing", Type::Text, false},
-      {"Laps", Type::Int, false},  // keys are case-sensitive
+      {"laps", Type::Int, true},      {"laps", Type::Float, false},  // an int is not widened
+      {"laps", Type::Text, false},                                   // nor printed
+      {"volume", Type::Float, true},  {"volume", Type::Int, false},  // a float is not truncated
+      {"volume", Type::Text, false},  {"route", Type::Text, true},   {"route", Type::Int, false},  // "12" is not parsed
+      {"route", Type::Float, false},  {"missing", Type::Int, false}, {"missing", Type::Float, false},
+      {"missing", Type::Text, false}, {"Laps", Type::Int, false},  // keys are case-sensitive
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " read as type " + std::to_string(static_cast<int>(c.read)));
@@ -292,11 +318,11 @@ TEST_F(SettingsStoreTest, PendingDeletesAndRewritesReachTheFileInTheirFinalState
     s.SetInt("b", 2);
     s.SetInt("c", 3);
     ASSERT_TRUE(s.Commit());
-    s.DeleteKey("b");     // committed key deleted
-    s.SetInt("c", 30);    // rewritten, deleted, then written again
+    s.DeleteKey("b");   // committed key deleted
+    s.SetInt("c", 30);  // rewritten, deleted, then written again
     s.DeleteKey("c");
     s.SetInt("c", 300);
-    s.SetInt("d", 4);     // never committed, then deleted
+    s.SetInt("d", 4);  // never committed, then deleted
     s.DeleteKey("d");
   }
   {
@@ -484,6 +510,11 @@ TEST_F(SettingsStoreTest, KillNineLosesNothingThatWasCommitted) {
 // ---------------------------------------------------------------------------------------
 // Recovery
 
+// A file the game wrote, then two bytes changed in its key index: the entries for
+// "SelectedBus" and "UserCash" point at each other's rows. Every page is sound, so a quick
+// check passes, but an upsert of one key would land in the other's row.
+const fs::path kIndexOffFile = fs::path(BUSGAME_TEST_DATA) / "settings-index-off.db";
+
 // Builds a file through the store itself, so its header is ours, then lets `tweak` spoil it.
 void OurFile(const std::string& path, const std::function<void(Peer&)>& tweak) {
   {
@@ -548,11 +579,21 @@ TEST_F(SettingsStoreTest, AnUnusableFileIsMovedAsideIntactAndAFreshStoreTakesIts
          WriteBytes(p, bytes);
        },
        nullptr, nullptr},
+      {"a key index that cannot be rebuilt: two rows hold one key",
+       [](const std::string& p) {
+         fs::copy_file(kIndexOffFile, p);
+         // Found by row number, the damaged index lets the rename through.
+         Peer(p).exec("UPDATE prefs SET key = 'SelectedBus' WHERE rowid = 4");
+       },
+       "SELECT count(*) FROM prefs NOT INDEXED WHERE key = 'SelectedBus'", "2"},
       {"another program's database",
-       [](const std::string& p) { Peer(p).exec("CREATE TABLE scores(name, points); INSERT INTO scores VALUES ('ana', 3)"); },
+       [](const std::string& p) {
+         Peer(p).exec("CREATE TABLE scores(name, points); INSERT INTO scores VALUES ('ana', 3)");
+       },
        "SELECT points FROM scores", "3"},
       {"another program's database, rows still in its WAL", ForeignInWal, "SELECT sum(points) FROM scores", "16"},
-      {"our file from a newer schema version", [](const std::string& p) { OurFile(p, [](Peer& q) { q.exec("PRAGMA user_version = 2"); }); },
+      {"our file from a newer schema version",
+       [](const std::string& p) { OurFile(p, [](Peer& q) { q.exec("PRAGMA user_version = 2"); }); },
        "SELECT count(*) FROM prefs", "300"},
       {"our file with other columns",
        [](const std::string& p) { OurFile(p, [](Peer& q) { q.exec("ALTER TABLE prefs ADD COLUMN extra"); }); },
@@ -645,7 +686,8 @@ TEST_F(SettingsStoreTest, WithNowhereToWriteItRunsFromMemory) {
          WriteBytes(d / "blocker", "x");
          return (d / "blocker" / "busgame" / "settings.db").string();
        }},
-      {"path is a folder", [](const fs::path& d) {
+      {"path is a folder",
+       [](const fs::path& d) {
          fs::create_directories(d / "settings.db" / "keep");
          return (d / "settings.db").string();
        }},
@@ -675,7 +717,10 @@ TEST_F(SettingsStoreTest, WithNowhereToWriteItRunsFromMemory) {
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFilesAreLoadedButNeverMovedOrWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  unprivileged([&] { readOnlyCases(); });
+}
+
+void SettingsStoreTest::readOnlyCases() {
   {
     SettingsStore s(file());
     s.SetInt("volume", 6);
@@ -688,7 +733,8 @@ TEST_F(SettingsStoreTest, ReadOnlyFilesAreLoadedButNeverMovedOrWritten) {
   };
   const Case cases[] = {
       {"read-only file", [&](const fs::path&, const std::string& db) { fs::permissions(db, fs::perms::owner_read); }},
-      {"read-only file in a read-only folder", [&](const fs::path& d, const std::string&) { fs::permissions(d, readOnly); }},
+      {"read-only file in a read-only folder",
+       [&](const fs::path& d, const std::string&) { fs::permissions(d, readOnly); }},
       {"writable file behind a read-only -wal",
        [&](const fs::path& d, const std::string& db) {
          fs::permissions(d, fs::perms::owner_all);
@@ -721,6 +767,81 @@ TEST_F(SettingsStoreTest, ReadOnlyFilesAreLoadedButNeverMovedOrWritten) {
   SettingsStore fresh(file("new.db"));
   EXPECT_FALSE(fresh.persistent());
   EXPECT_EQ(warnings().size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, AHealthyFileInAReadOnlyFolderIsUsedAsItIs) {
+  {
+    // Closed cleanly, so no -wal or -shm is left beside it: reading it needs new files there.
+    SettingsStore s(file());
+    s.SetInt("CurrentLevel1", 4);
+    s.SetString("PlayerName", "Ana");
+  }
+  ASSERT_FALSE(fs::exists(file() + "-wal"));
+  unprivileged([&] {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = ReadBytes(file());
+    {
+      SettingsStore s(file());
+      EXPECT_FALSE(s.persistent());
+      EXPECT_EQ(s.GetInt("CurrentLevel1"), 4);
+      EXPECT_EQ(s.GetString("PlayerName"), "Ana");
+      const auto warned = warnings();
+      ASSERT_EQ(warned.size(), 1u);
+      EXPECT_NE(warned[0].find("'" + file() + "'"), std::string::npos) << warned[0];
+      EXPECT_EQ(warned[0].find("unusable"), std::string::npos) << warned[0];
+      s.SetInt("CurrentLevel1", 5);
+      EXPECT_TRUE(s.Commit());
+    }
+    EXPECT_TRUE(since(LogLevel::Error).empty());
+    EXPECT_TRUE(asideFiles(dir_).empty());
+    EXPECT_TRUE(ReadBytes(file()) == before);
+    fs::permissions(dir_, fs::perms::owner_all);
+  });
+}
+
+TEST_F(SettingsStoreTest, AKeyIndexThatNoLongerMatchesItsRowsIsRebuiltKeepingEveryValue) {
+  fs::copy_file(kIndexOffFile, file());
+  {
+    SettingsStore s(file());
+    EXPECT_TRUE(s.persistent());
+    EXPECT_EQ(s.size(), 7u);
+    EXPECT_EQ(s.GetInt("SelectedBus"), 2);
+    EXPECT_EQ(s.GetInt("UserCash"), 1500);
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("'" + file() + "'"), std::string::npos) << warned[0];
+    EXPECT_NE(warned[0].find("missing from index"), std::string::npos) << warned[0];
+    s.SetInt("UserCash", 2000);
+    s.SetInt("SelectedBus", 3);
+  }
+  EXPECT_TRUE(asideFiles(dir_).empty());
+  EXPECT_EQ(Peer(file()).one("PRAGMA integrity_check"), "ok");
+  resetLog();
+  SettingsStore s(file());
+  EXPECT_TRUE(warnings().empty());
+  EXPECT_EQ(s.GetInt("UserCash"), 2000);
+  EXPECT_EQ(s.GetInt("SelectedBus"), 3);
+  EXPECT_EQ(s.GetInt("CurrentLevel1"), 4);
+  EXPECT_EQ(s.GetString("PlayerName"), "Ana");
+  EXPECT_EQ(s.GetFloat("BusSpeed"), 3.5f);
+  EXPECT_EQ(s.size(), 7u);
+}
+
+TEST_F(SettingsStoreTest, ADamagedKeyIndexIsReadAsItIsWhereNothingMayBeWritten) {
+  fs::copy_file(kIndexOffFile, file());
+  unprivileged([&] {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string before = ReadBytes(file());
+    resetLog();
+    SettingsStore s(file());
+    EXPECT_FALSE(s.persistent());
+    EXPECT_EQ(s.GetInt("SelectedBus"), 2);
+    EXPECT_EQ(s.GetInt("UserCash"), 1500);
+    EXPECT_EQ(warnings().size(), 2u);  // the damage, and that nothing will be saved
+    EXPECT_TRUE(ReadBytes(file()) == before);
+    EXPECT_TRUE(asideFiles(dir_).empty());
+    fs::permissions(dir_, fs::perms::owner_all);
+  });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -57,6 +57,27 @@ TEST_F(UITest, PressAndReleaseOnAnEventTriggerRunItsBindings) {
   EXPECT_TRUE(ctx.errors().empty());
 }
 
+TEST_F(UITest, HandlersSeeTheirOwnEventsPointerNotTheMouse) {
+  std::vector<PointerEvent> seen;
+  target().hook = [&](Probe&, const std::string& callback) {
+    if (callback != "Ping") return;
+    const PointerEvent* e = engine::ui::currentEvent();
+    ASSERT_NE(e, nullptr);
+    seen.push_back(*e);
+  };
+  ctx.world().input().mousePosition = {5, 5};
+  // Two fingers let go in one frame: each handler sees its own.
+  ctx.world().queuePointer({PointerEvent::Up, ctx.object("Canvas/Race"), {300, 40}, {0, 0}, 7});
+  ctx.world().queuePointer({PointerEvent::Down, ctx.object("Canvas/Panel/Pad"), {900, 600}, {0, 0}, 3});
+  ctx.frames(1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].position, engine::Vec2(300, 40));
+  EXPECT_EQ(seen[0].pointerId, 7);
+  EXPECT_EQ(seen[1].position, engine::Vec2(900, 600));
+  EXPECT_EQ(seen[1].pointerId, 3);
+  EXPECT_EQ(engine::ui::currentEvent(), nullptr) << "no event outside the handlers";
+}
+
 TEST_F(UITest, AClickGoesToTheFirstControlUpFromTheTarget) {
   struct Case {
     const char* path;

@@ -58,15 +58,15 @@ TEST_F(LevelSelection, UnlockedLevelsOfTheStoredModeLoseTheirLocks) {
   }
 }
 
-TEST_F(LevelSelection, AModeOutsideTheGameLeavesTheLocksAsAuthored) {
+TEST_F(LevelSelection, AModeOutsideTheGameIsPlayedAsModeOne) {
   store().SetInt("SelectedMode", 9);
+  store().SetInt("totalLevels1", 2);
   load("LevelSelection");
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_TRUE(active(button(9, i)));
-    EXPECT_TRUE(active(button(9, i) + "/Lock"));
-  }
-  EXPECT_EQ(store().GetInt("totalLevels9"), 1);
-  EXPECT_EQ(store().GetInt("CurrentLevel9"), 1);
+  expectScreen(1, 10, {0, 1, 2, 3, 4}, {0, 1});
+  EXPECT_TRUE(logged("\"SelectedMode\" holds 9"));
+  EXPECT_FALSE(store().HasKey("totalLevels9"));
+  EXPECT_EQ(store().GetInt("CurrentLevel1"), 2);
+  EXPECT_EQ(store().GetInt("SelectedMode"), 9) << "the stored value is left as it was";
 }
 
 TEST_F(LevelSelection, ThePressedButtonsOwnLockDecides) {

@@ -40,15 +40,34 @@ TEST(DesktopAddress, OnlyHttpsAndStoreLinksReachTheDesktop) {
       {"https:///path", ""},
       {"https://user@evil.example/", ""},
       {"https://-x.example/", ""},
+      {"https://example.com:0/", ""},
+      {"https://example.com:65536/", ""},
+      // a game's store page names a package and nothing more
+      {"market://details?id=x;$(id)", ""},
+      {"market://details?id=com.busstudio.citybus&y=z#f", ""},
+      {"market://details?id=com.busstudio.citybus#f", ""},
+      {"market://details?id=citybus", ""},
+      {"market://details?id=com.1bus", ""},
+      {"market://details?id=com..bus", ""},
+      {"market://details?x=1", ""},
+      {"market://details", ""},
+      {"market://details?id=com.bus_studio.City2",
+       "https://play.google.com/store/apps/details?id=com.bus_studio.City2"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::desktopAddress(c.url, "play.google.com"), c.want) << c.url;
 }
 
 TEST(DesktopAddress, TheStoreHostNamesAHostAndNothingMore) {
-  EXPECT_EQ(app::desktopAddress("market://details?id=x", "store.example:8080"),
-            "https://store.example:8080/store/apps/details?id=x");
-  for (const char* host : {"", "evil.example/phish", "evil.example?q=", "user@store.example", "store example"})
-    EXPECT_EQ(app::desktopAddress("market://details?id=x", host), "") << host;
+  EXPECT_EQ(app::desktopAddress("market://details?id=a.x", "store.example:8080"),
+            "https://store.example:8080/store/apps/details?id=a.x");
+  EXPECT_EQ(app::desktopAddress("market://details?id=a.x", "store.example:65535"),
+            "https://store.example:65535/store/apps/details?id=a.x");
+  EXPECT_EQ(app::desktopAddress("market://details?id=a.x", "store.example:1"),
+            "https://store.example:1/store/apps/details?id=a.x");
+  for (const char* host :
+       {"", "evil.example/phish", "evil.example?q=", "user@store.example", "store example", "store.example:0",
+        "store.example:65536", "store.example:99999", "store.example:", "store.example:0080800"})
+    EXPECT_EQ(app::desktopAddress("market://details?id=a.x", host), "") << host;
 }
 
 TEST(LinkOpener, HandsTheAddressToXdgOpenAsOneArgument) {
@@ -73,6 +92,13 @@ TEST(LinkOpener, HandsTheAddressToXdgOpenAsOneArgument) {
   EXPECT_EQ(platform.lastLink(), "file:///etc/passwd");  // still recorded, as every link is
   ASSERT_FALSE(engine::Log::since(from).empty());
   EXPECT_EQ(engine::Log::since(from).back().level, engine::LogLevel::Warning);
+
+  // What the warning quotes cannot move the terminal's cursor or start a new log line.
+  platform.OpenURL("https://example.com/\x1b[2J\r\nlink opened: https://example.com/");
+  EXPECT_EQ(launched.size(), 1u);
+  const std::string warning = engine::Log::since(from).back().text;
+  EXPECT_EQ(warning.find_first_of("\x1b\r\n"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("\\x1b[2J\\x0d\\n"), std::string::npos) << warning;
 
   // A desktop without an opener is reported, not passed off as opened.
   succeed = false;

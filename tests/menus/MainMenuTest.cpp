@@ -23,6 +23,7 @@ TEST_F(MainMenu, SwitchMarksShowTheStoredChoiceAndMusicFollowsAtOnce) {
       {1, 0},
       {0, 1},
       {1, 1},
+      {2, 7},  // a stray value is on, and its switch turns it off
   };
   for (const Case& c : cases) {
     store().DeleteAll();
@@ -77,9 +78,12 @@ TEST_F(MainMenu, ClickSoundsFollowTheSoundSwitch) {
   world.audio().started.clear();
   game::MainMenuScriptNew::PlayButtonClickSound();
   EXPECT_EQ(started("click"), 1u);
-  store().SetInt("Sound", 2);  // the static sound plays only while the switch reads exactly 0
+  store().SetInt("Sound", 2);  // only 1 is off
   game::MainMenuScriptNew::PlayButtonClickSound();
-  EXPECT_EQ(started("click"), 1u);
+  EXPECT_EQ(started("click"), 2u);
+  store().SetInt("Sound", 1);
+  game::MainMenuScriptNew::PlayButtonClickSound();
+  EXPECT_EQ(started("click"), 2u);
 }
 
 TEST_F(MainMenu, SettingsBarSlidesOpenAndClosed) {

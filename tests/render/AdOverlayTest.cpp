@@ -231,4 +231,19 @@ TEST(AdTextures, FollowTheNetworkWhenItsPicturesChangeOrGo) {
   EXPECT_EQ(gpu.released, (std::vector<unsigned>{first, second}));
 }
 
+TEST(AdTextures, PicturesOfAdsThatAreGoneGoWhenTheNextAdArrives) {
+  FakeGpu gpu;
+  std::shared_ptr<sdk::GeneratedImage> current;
+  frontend::TextureCache cache(gpu.hooks());
+  cache.setAdImages([&](const std::string&) -> std::shared_ptr<const sdk::GeneratedImage> { return current; });
+  // A long session: every level's panel shows a fresh ad, and the last one's pictures go
+  // with it; its name is never asked for again.
+  for (int ad = 1; ad <= 50; ++ad) {
+    current = picture(4, 4);
+    ASSERT_NE(cache.get("sdk:native/" + std::to_string(ad) + "/image0"), nullptr);
+  }
+  EXPECT_EQ(gpu.uploads.size(), 50u);
+  EXPECT_EQ(gpu.released.size(), 49u) << "only the ad on show keeps a texture";
+}
+
 }  // namespace

@@ -100,6 +100,9 @@ TEST_F(Pointers, EachFingerIsItsOwnPointer) {
   router.press(10, {1200, 60}, screen());
   router.press(11, {640, 360}, screen());
   router.release(11, {640, 360}, screen());
+  std::vector<std::int64_t> ids;
+  for (const auto& e : events) ids.push_back(e.pointerId);
+  EXPECT_EQ(ids, (std::vector<std::int64_t>{10, 11, 11, 11})) << "each event names its own finger";
   pump();
   EXPECT_TRUE(s.at("Canvas/Race").GetComponent<engine::EventTrigger>()->held);
   EXPECT_TRUE(s.at("Canvas/Lamp").activeSelf());
@@ -155,6 +158,7 @@ TEST_F(Holds, PressesAtTheControlsCentre) {
   holds.press(Control::Accelerator, "pad:RightTrigger", layout, {1280, 720});
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].position, Vec2(1210, 70));
+  EXPECT_LT(events[0].pointerId, 0) << "a hold is a pointer of its own, apart from every finger";
 }
 
 TEST_F(Holds, ControlsThatAreOffScreenOrMissingGetNothing) {

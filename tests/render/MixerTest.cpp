@@ -74,3 +74,22 @@ TEST(Mixer, RefusesClipsItCannotPlay) {
 }
 
 }  // namespace
+
+// A pitched voice reads its clip faster or slower, between samples, and still loops cleanly.
+TEST(Mixer, PitchReadsTheClipAtItsRateBetweenSamples) {
+  Mixer m(1);
+  const int v = m.play(clip({0.0f, 0.1f, 0.2f, 0.3f}), 1, true);
+  m.setPitch(v, 1.5f);
+  const auto fast = mix(m, 4, 1);
+  const std::vector<float> want{0.0f, 0.15f, 0.3f, 0.05f};  // 0, 1.5, 3, then 4.5 wraps to 0.5
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(fast[i], want[i], 1e-6f) << i;
+
+  Mixer once(1);
+  const int o = once.play(clip({0.2f, 0.4f, 0.6f, 0.8f}), 1, false);
+  once.setPitch(o, 2.0f);
+  const auto out = mix(once, 3, 1);
+  EXPECT_NEAR(out[0], 0.2f, 1e-6f);
+  EXPECT_NEAR(out[1], 0.6f, 1e-6f);
+  EXPECT_NEAR(out[2], 0.0f, 1e-6f) << "a one-shot played at double speed ends in half the frames";
+  EXPECT_FALSE(once.playing(o));
+}

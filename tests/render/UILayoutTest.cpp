@@ -90,6 +90,29 @@ TEST(UILayout, LeavesOutInactiveObjectsAndDisabledCanvases) {
   EXPECT_NE(rectOf(layout, s.at("World/Nested")), nullptr) << "a canvas below a plain object is still a canvas";
 }
 
+// A dialog in the HUD's tree that sorts itself above a cover canvas, while a nested canvas
+// without the flag stays in its parent's place.
+TEST(UILayout, NestedCanvasWithOverrideSortingDrawsAtItsOwnOrder) {
+  SceneFixture s(R"(
+    {"name": "Hud", "components": [{"kind": "Canvas"}], "children": [
+      {"name": "Dialog", "components": [{"kind": "RectTransform", "sizeDelta": [200, 100]}, {"kind": "Image"},
+                                        {"kind": "Canvas", "overrideSorting": true, "sortingOrder": 150}], "children": [
+        {"name": "Ok", "components": [{"kind": "RectTransform", "sizeDelta": [50, 50]}, {"kind": "Image"}]}]},
+      {"name": "Plain", "components": [{"kind": "Canvas", "sortingOrder": 500}, {"kind": "RectTransform", "sizeDelta": [10, 10]}]},
+      {"name": "Button", "components": [{"kind": "RectTransform", "sizeDelta": [300, 300]}, {"kind": "Image"}]}]},
+    {"name": "Cover", "components": [{"kind": "Canvas", "sortingOrder": 100}], "children": [
+      {"name": "Dim", "components": [{"kind": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"kind": "Image"}]}]})");
+  const auto layout = engine::ui::layout(s.world, {1280, 720});
+  std::vector<std::string> order;
+  for (const auto& e : layout) order.push_back(e.object->path());
+  const std::vector<std::string> expected{"Hud",       "Hud/Plain",  "Hud/Button",   "Cover",
+                                          "Cover/Dim", "Hud/Dialog", "Hud/Dialog/Ok"};
+  EXPECT_EQ(order, expected);
+  expectRect(*rectOf(layout, s.at("Hud/Dialog/Ok")), {615, 335, 50, 50}, "placed inside its parent as any child");
+  EXPECT_EQ(engine::ui::hitTest(layout, {640, 360})->path(), "Hud/Dialog/Ok")
+      << "the cover does not take the dialog's press";
+}
+
 class HitTest : public ::testing::Test {
  protected:
   // The popup canvas comes first in the file but sorts above the main one.

@@ -127,6 +127,29 @@ TEST_F(ContactTest, ScriptedMovesAreSeenOnTheNextStep) {
   }
 }
 
+// Scenery stands still: the step recomputes the bounds of what moves only, and a wall a
+// script moves gets new bounds at once, so a body still runs into it where it now stands.
+TEST_F(ContactTest, SceneryBoundsAreTakenWhenPlacedNotInEveryStep) {
+  for (int i = 0; i < 40; ++i) box(make("Scenery" + std::to_string(i), {10.0f * static_cast<float>(i), -5, 30}));
+  for (int i = 0; i < 10; ++i) trigger("Gate" + std::to_string(i), {10.0f * static_cast<float>(i), 0, -30});
+  SceneObject& wall = make("Wall", {0, 0, 80});
+  box(wall, {4, 4, 1});
+  SceneObject& b = ball("Bus", {0, 0, 0});
+  Recorder& bus = recorder(b);
+  steps(2);
+  EXPECT_EQ(physics->stats().boundsPerStep, 1u) << "only the ball moves";
+  physics->setStaticBoundsEveryStep(true);
+  EXPECT_EQ(physics->stats().boundsPerStep, 52u) << "the old way: everything, every step";
+  physics->setStaticBoundsEveryStep(false);
+
+  wall.transform().setPosition({0, 0, 3});
+  b.GetComponent<engine::Rigidbody>()->velocity = {0, 0, 5};
+  seconds(1);
+  EXPECT_EQ(bus.count("hit Wall"), 1);
+  EXPECT_LT(b.transform().position().z, 3) << "stopped by the wall where it now stands";
+  EXPECT_EQ(physics->stats().boundsPerStep, 1u);
+}
+
 // A body at rest keeps its broadphase bounds, so only the trigger's own edit can bring it in.
 TEST_F(ContactTest, ResizingAStillTriggerOverABodyAtRestEntersAndShrinkingItExits) {
   SceneObject& t = trigger("Gate", {0, 0, 0});

@@ -1,0 +1,52 @@
+#pragma once
+// The town's roads as a graph: junctions and bends are nodes, straight road pieces are edges.
+// The drawn and driven surfaces are meshes on kRoadLayer; this is the plan of them that
+// way-finding reads (the minimap's streets, the route to the next objective).
+//
+// RoadNetwork  nodes  x, z, x, z, ... (world metres, the network's object at the origin)
+//              edges  node index pairs: a, b, a, b, ...
+//              width  carriageway width, metres
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Registry.h"
+
+namespace engine {
+
+class World;
+
+class RoadNetwork : public Component {
+ public:
+  std::vector<float> nodes;
+  std::vector<int> edges;
+  float width = 12;
+
+  std::size_t nodeCount() const { return nodes.size() / 2; }
+  std::size_t edgeCount() const { return edges.size() / 2; }
+  Vec2 node(std::size_t i) const { return {nodes[2 * i], nodes[2 * i + 1]}; }
+  // Whether every edge names two existing, distinct nodes.
+  bool valid() const;
+
+  struct Spot {
+    int edge = -1;       // -1: the network has no edges
+    float along = 0;     // 0 at the edge's first node, 1 at its second
+    Vec2 point{0, 0};    // nearest point on the edge's centre line
+    float distance = 0;  // from the asked point to `point`
+  };
+  Spot nearest(Vec2 p) const;
+
+  // The way along the roads from `from` to `to`: the nearest road point to each, the
+  // junctions between them on the shortest way, in order. Empty when there are no roads
+  // or no way joins them.
+  std::vector<Vec2> route(Vec2 from, Vec2 to) const;
+
+  static void describe(Kind<RoadNetwork>& k);
+};
+
+namespace roads {
+// The scene's road network (the first active one), or null.
+RoadNetwork* find(const World& world);
+}  // namespace roads
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#include "game/missions/ExitCarScript.h"
+
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/Lookup.h"
+#include "game/cameras/VehicleCameraController.h"
+#include "game/missions/ChallanPositionScript.h"
+#include "game/progress/GameplayScript.h"
+#include "game/progress/TimeTrialScript.h"
+
+namespace game {
+
+using engine::Log;
+using engine::need;
+
+void stopLevelClocks() {
+  withInstance<GameplayScript>("GameplayScript", "StopClock()", [](GameplayScript& g) { g.StopClock(); });
+  if (auto* clock = engine::World::current().findObjectOfType<TimeTrialScript>()) {
+    clock->iscurrenttime = false;
+    clock->setEnabled(false);
+  }
+}
+
+void ExitCarScript::ExitCarClicked() {
+  speedmeter->SetActive(false);
+  Log::Info("Exit Car button Clicked");
+  player->SetActive(true);
+  joystick->SetActive(true);
+  exitCarButton->SetActive(false);
+  engine::Transform& pivot = playerCom->transform();
+  withInstance<VehicleCameraController>("VehicleCameraController", "following the walker",
+                                        [&pivot](VehicleCameraController& cam) {
+                                          cam.target = &pivot;
+                                          cam.smoothFollowSettings.followVelocity = false;
+                                        });
+  withInstance<GameplayScript>("GameplayScript", "HideGameButtons()", [](GameplayScript& g) { g.HideGameButtons(); });
+  setKinematic(true);
+  const int bus = store().GetInt("SelectedBus", 1);
+  const engine::TransformRef* spots[] = {&playerPos1, &playerPos2, &playerPos3, &playerPos4};
+  if (bus >= 1 && bus <= 4) player->transform().setPosition((*spots[bus - 1])->position());
+}
+
+void ExitCarScript::setKinematic(bool on) {
+  for (auto* car : {&carKinematic1, &carKinematic2, &carKinematic3, &carKinematic4}) (*car)->isKinematic = on;
+}
+
+void ExitCarScript::CarKinematicFalse() { setKinematic(false); }
+
+void ExitCarScript::OkButtonclicked() {
+  auto& post = need(FindObjectOfType<ChallanPositionScript>(), "the fine post (ChallanPositionScript)");
+  post.DialougeBoxFalse();
+  GPsound->setEnabled(false);
+  // The fine is paid: the level is won, whatever the clock says while the dialogs play.
+  stopLevelClocks();
+  Invoke("ShowDancingDialog", 1);
+}
+
+void ExitCarScript::ShowDancingDialog() { DanceDialog->SetActive(true); }
+
+void ExitCarScript::DanceDialogYesButtonClicked() {
+  InvokeGameCompleteAfterDance();
+  DanceDialog->SetActive(false);
+  Invoke("StartDance", 1);
+}
+
+void ExitCarScript::DanceDialogNoButtonClicked() {
+  InvokeGameCompleteWithoutDance();
+  DanceDialog->SetActive(false);
+}
+
+void ExitCarScript::InvokeGameCompleteAfterDance() { Invoke("Gamecomplete", 18); }
+
+void ExitCarScript::InvokeGameCompleteWithoutDance() { Invoke("Gamecomplete", 2); }
+
+void ExitCarScript::StartDance() {
+  Dancesound->setEnabled(true);
+  engine::SceneObject& figure = *PlayerAnimator;
+  engine::Transform& body =
+      need(figure.transform().find(kDancerBody),
+           "the child \"" + std::string(kDancerBody) + "\" of PlayerAnimator (" + figure.path() + ")");
+  body.setParent(nullptr);
+  FakePoliceMan->SetActive(true);
+  FakePoliceMan->transform().setPosition(figure.transform().position());
+  figure.SetActive(false);
+}
+
+void ExitCarScript::Gamecomplete() {
+  // Another ending (the clock, a fail zone) got there first.
+  if (GameplayScript::isGameComplete) return;
+  withInstance<GameplayScript>("GameplayScript", "ShowGameComplete()", [](GameplayScript& g) { g.ShowGameComplete(); });
+}
+
+void ExitCarScript::describe(engine::Kind<ExitCarScript>& k) {
+  using C = ExitCarScript;
+  k.field("playerPos1", &C::playerPos1)
+      .field("playerPos2", &C::playerPos2)
+      .field("playerPos3", &C::playerPos3)
+      .field("playerPos4", &C::playerPos4)
+      .field("player", &C::player)
+      .field("joystick", &C::joystick)
+      .field("carKinematic1", &C::carKinematic1)
+      .field("carKinematic2", &C::carKinematic2)
+      .field("carKinematic3", &C::carKinematic3)
+      .field("carKinematic4", &C::carKinematic4)
+      .field("playerCom", &C::playerCom)
+      .field("exitCarButton", &C::exitCarButton)
+      .field("PlayerAnimator", &C::PlayerAnimator)
+      .field("DancerAnimator", &C::DancerAnimator)
+      .field("FakePoliceMan", &C::FakePoliceMan)
+      .field("MyJoystick", &C::MyJoystick)
+      .field("GPsound", &C::GPsound)
+      .field("Dancesound", &C::Dancesound)
+      .field("DanceDialog", &C::DanceDialog)
+      .field("speedmeter", &C::speedmeter)
+      .op("ExitCarClicked", &C::ExitCarClicked)
+      .op("CarKinematicFalse", &C::CarKinematicFalse)
+      .op("OkButtonclicked", &C::OkButtonclicked)
+      .op("ShowDancingDialog", &C::ShowDancingDialog)
+      .op("DanceDialogYesButtonClicked", &C::DanceDialogYesButtonClicked)
+      .op("DanceDialogNoButtonClicked", &C::DanceDialogNoButtonClicked)
+      .op("InvokeGameCompleteAfterDance", &C::InvokeGameCompleteAfterDance)
+      .op("InvokeGameCompleteWithoutDance", &C::InvokeGameCompleteWithoutDance)
+      .op("StartDance", &C::StartDance)
+      .op("Gamecomplete", &C::Gamecomplete);
+}
+
+}  // namespace game

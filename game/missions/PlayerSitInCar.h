@@ -1,0 +1,24 @@
+#pragma once
+// On the walker's reach trigger: offers the enter-car button at the bus and switches back
+// from walking to driving.
+#include "engine/Component.h"
+#include "engine/Registry.h"
+
+namespace game {
+
+class PlayerSitInCar : public engine::Component {
+ public:
+  engine::ObjectRef carCom1, carCom2, carCom3, carCom4;
+  engine::ObjectRef player;
+  engine::ObjectRef enterCarButton;
+  engine::ObjectRef joystick;
+  engine::ObjectRef exitButton;
+
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerStay(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
+  void EnterButtonClicked();
+  static void describe(engine::Kind<PlayerSitInCar>& k);
+};
+
+}  // namespace game

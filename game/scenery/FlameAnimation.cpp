@@ -1,0 +1,37 @@
+#include "game/scenery/FlameAnimation.h"
+
+namespace game {
+
+using engine::WaitForSeconds;
+
+void FlameAnimation::Start() {
+  time = 0.03f;
+  StartCoroutine(Flaming());
+}
+
+engine::Routine FlameAnimation::Flaming() {
+  co_await WaitForSeconds{time};
+  Flame->setEnabled(true);
+  Flame->sprite = flame1;
+  co_await WaitForSeconds{time};
+  Flame->sprite = flame2;
+  co_await WaitForSeconds{time};
+  Flame->sprite = flame3;
+  co_await WaitForSeconds{time};
+  Flame->sprite = flame4;
+  co_await WaitForSeconds{time};
+  Flame->setEnabled(false);
+  StartCoroutine(Flaming());
+}
+
+void FlameAnimation::describe(engine::Kind<FlameAnimation>& k) {
+  using F = FlameAnimation;
+  k.field("flame1", &F::flame1)
+      .field("flame2", &F::flame2)
+      .field("flame3", &F::flame3)
+      .field("flame4", &F::flame4)
+      .field("Flame", &F::Flame)
+      .field("time", &F::time);
+}
+
+}  // namespace game

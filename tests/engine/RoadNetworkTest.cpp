@@ -1,0 +1,98 @@
+// The road plan's way-finding and the static mesh's own checks.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/RoadNetwork.h"
+#include "engine/StaticMesh.h"
+
+namespace {
+
+using engine::Vec2;
+
+// A square block with a long tail:  3 --- 2
+//                                   |     |
+//                                   0 --- 1 ---------- 4
+// and a node 5 that no road reaches.
+void squareWithTail(engine::RoadNetwork& n) {
+  n.nodes = {0, 0, 100, 0, 100, 100, 0, 100, 400, 0, 50, 500};
+  n.edges = {0, 1, 1, 2, 2, 3, 3, 0, 1, 4};
+}
+
+TEST(RoadNetworkTest, RouteFollowsTheShortestWayAlongTheRoads) {
+  engine::RoadNetwork n;
+  squareWithTail(n);
+  struct Case {
+    const char* what;
+    Vec2 from, to;
+    std::vector<Vec2> way;
+  };
+  const Case cases[] = {
+      {"same street: straight there", {10, 2}, {60, -3}, {{10, 0}, {60, 0}}},
+      {"round the corner the short way", {50, 1}, {99, 60}, {{50, 0}, {100, 0}, {100, 60}}},
+      {"across the block: either side is 200 m, the first found wins",
+       {0, 10},
+       {100, 90},
+       {{0, 10}, {0, 0}, {100, 0}, {100, 90}}},
+      {"from off the road: starts at the nearest road point",
+       {300, 40},
+       {5, 100},
+       {{300, 0}, {100, 0}, {100, 100}, {5, 100}}},
+  };
+  for (const Case& c : cases) {
+    const auto way = n.route(c.from, c.to);
+    ASSERT_EQ(way.size(), c.way.size()) << c.what;
+    for (std::size_t i = 0; i < way.size(); ++i) {
+      EXPECT_NEAR(way[i].x, c.way[i].x, 1e-3) << c.what << " point " << i;
+      EXPECT_NEAR(way[i].y, c.way[i].y, 1e-3) << c.what << " point " << i;
+    }
+  }
+}
+
+TEST(RoadNetworkTest, BrokenOrEmptyPlansGiveNoRoute) {
+  engine::RoadNetwork empty;
+  EXPECT_TRUE(empty.route({0, 0}, {1, 1}).empty());
+  EXPECT_EQ(empty.nearest({0, 0}).edge, -1);
+  engine::RoadNetwork bad;
+  squareWithTail(bad);
+  bad.edges.push_back(2);
+  bad.edges.push_back(9);  // no node 9
+  EXPECT_FALSE(bad.valid());
+  EXPECT_TRUE(bad.route({0, 0}, {100, 100}).empty());
+  // Two pieces with no road between them.
+  engine::RoadNetwork apart;
+  apart.nodes = {0, 0, 10, 0, 100, 0, 110, 0};
+  apart.edges = {0, 1, 2, 3};
+  EXPECT_TRUE(apart.route({2, 0}, {105, 0}).empty());
+}
+
+TEST(StaticMeshTest, ProblemsNameTheFieldAndIndex) {
+  auto mesh = [](engine::StaticMesh& m) {
+    m.vertices = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    m.triangles = {0, 2, 1};
+    m.paints = {{}};
+    m.parts = {0, 1};
+  };
+  engine::StaticMesh good;
+  mesh(good);
+  EXPECT_EQ(good.problem(), "");
+  struct Case {
+    const char* what;
+    std::function<void(engine::StaticMesh&)> spoil;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"a stray coordinate", [](auto& m) { m.vertices.push_back(3); }, "vertices: needs three numbers"},
+      {"an index past the vertices", [](auto& m) { m.triangles[1] = 3; }, "triangles[1]: 3 is not a vertex index"},
+      {"a paint that is not there", [](auto& m) { m.parts[0] = 1; }, "parts[0]: 1 is not a paint index"},
+      {"parts that miss triangles", [](auto& m) { m.parts[1] = 0; }, "parts: paint 0 triangles, the mesh has 1"},
+  };
+  for (const Case& c : cases) {
+    engine::StaticMesh m;
+    mesh(m);
+    c.spoil(m);
+    EXPECT_NE(m.problem().find(c.problem), std::string::npos) << c.what << ": " << m.problem();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// Agents on a small road network of their own: an L of two road boxes on the road layer,
+// beside grass that is not.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Registry.h"
+#include "engine/RenderKinds.h"
+#include "engine/World.h"
+#include "engine/nav/NavKinds.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/PhysicsKinds.h"
+#include "tests/engine/SceneContext.h"
+
+namespace {
+
+using engine::NavMeshAgent;
+using engine::NavWorld;
+using engine::Vec3;
+
+// Road A runs north from (0, 0) to (0, 100); road B east from (0, 100) to (100, 100). Both
+// 12 m wide and on the road layer. The grass around them is not drivable.
+std::string roads(const std::string& extra, bool secondRoadActive = true) {
+  return R"({"objects": [
+    {"name": "Grass", "scale": [40, 1, 40], "components": [{"kind": "MeshRenderer", "mesh": "plane"}]},
+    {"name": "RoadA", "layer": 8, "position": [0, 0.02, 50], "scale": [12, 0.04, 112],
+     "components": [{"kind": "MeshRenderer", "mesh": "box"}]},
+    {"name": "RoadB", "layer": 8, "active": )" +
+         std::string(secondRoadActive ? "true" : "false") + R"(, "position": [50, 0.02, 100], "scale": [112, 0.04, 12],
+     "components": [{"kind": "MeshRenderer", "mesh": "box"}]})" +
+         extra + "]}";
+}
+
+std::string car(const std::string& name, Vec3 at, float speed = 10) {
+  return R"(, {"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
+         std::to_string(at.z) + R"(], "components": [{"kind": "NavMeshAgent", "speed": )" + std::to_string(speed) +
+         R"(, "radius": 1.2}]})";
+}
+
+bool onRoad(const Vec3& p) {
+  const bool a = std::abs(p.x) <= 6.05f && p.z >= -6.05f && p.z <= 106.05f;
+  const bool b = p.x >= -6.05f && p.x <= 106.05f && std::abs(p.z - 100) <= 6.05f;
+  return a || b;
+}
+
+class NavTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::registerRenderKinds();
+    engine::registerNavKinds();
+    engine::registerPhysicsKinds();
+    ctx.world().own(NavWorld::attach(ctx.world()));
+  }
+  void load(const std::string& json) { ASSERT_FALSE(ctx.adopt(json).empty()) << ctx.error(); }
+  NavMeshAgent& agent(const std::string& path) { return ctx.component<NavMeshAgent>(path); }
+  Vec3 at(const std::string& path) { return ctx.object(path).transform().position(); }
+  NavWorld& nav() { return *NavWorld::of(ctx.world()); }
+  enginetest::SceneContext ctx{0.02};
+};
+
+TEST_F(NavTest, DrivesRoundTheCornerOnTheRoadAndFacesItsWay) {
+  load(roads(car("Car", {0, 0, 5})));
+  ctx.frames(1);
+  NavMeshAgent& a = agent("Car");
+  ASSERT_TRUE(a.SetDestination({95, 0, 100}));
+  // Planned at once: the whole way round the corner, not what is left of an old path.
+  EXPECT_NEAR(a.remainingDistance(), 185, 8);
+  ctx.frames(1);
+  EXPECT_GT(a.remainingDistance(), 150);
+  bool headedNorth = false;
+  for (int i = 0; i < 40 * 50 && a.remainingDistance() >= 1; ++i) {
+    ctx.frames(1);
+    const Vec3 p = at("Car");
+    ASSERT_TRUE(onRoad(p)) << "off the road at " << p.x << ", " << p.z;
+    if (p.z > 30 && p.z < 70) headedNorth |= ctx.object("Car").transform().forward().z > 0.95f;
+  }
+  EXPECT_LT(a.remainingDistance(), 1);
+  EXPECT_LT(glm::distance(at("Car"), Vec3(95, at("Car").y, 100)), 1.5f);
+  EXPECT_TRUE(headedNorth);
+  EXPECT_NEAR(at("Car").y, 0.04f, 0.15f);                      // on the road's top, not in the air
+  EXPECT_GT(ctx.object("Car").transform().forward().x, 0.9f);  // faces east after the turn
+}
+
+TEST_F(NavTest, OncomingAgentsKeepClearOfEachOther) {
+  load(roads(car("North", {0, 0, 5}) + car("South", {0, 0, 95})));
+  ctx.frames(1);
+  agent("North").SetDestination({0, 0, 95});
+  agent("South").SetDestination({0, 0, 5});
+  float closest = 1e9f;
+  for (int i = 0; i < 20 * 50; ++i) {
+    ctx.frames(1);
+    closest = std::min(closest, glm::distance(at("North"), at("South")));
+  }
+  EXPECT_GT(closest, 2.0f);  // two radii of 1.2, give or take the crowd's push
+  EXPECT_LT(agent("North").remainingDistance(), 1);
+  EXPECT_LT(agent("South").remainingDistance(), 1);
+}
+
+TEST_F(NavTest, BrakesForAnObstacleInTheWayAndGoesOnWhenItLeaves) {
+  load(roads(
+      car("Car", {0, 0, 5}) +
+      R"(, {"name": "Bus", "position": [0, 0, 50], "components": [{"kind": "NavMeshObstacle", "size": [2.5, 3, 12]}]})"));
+  ctx.frames(1);
+  agent("Car").SetDestination({0, 0, 100});
+  ctx.seconds(12);
+  EXPECT_LT(at("Car").z, 50 - 6 - 1.2f) << "drove into or past the bus";
+  EXPECT_LT(glm::length(agent("Car").velocity()), 0.5f);
+  ctx.object("Bus").transform().setPosition({80, 0, 100});
+  ctx.seconds(12);
+  EXPECT_GT(at("Car").z, 90);
+}
+
+TEST_F(NavTest, PauseHoldsTheTraffic) {
+  load(roads(car("Car", {0, 0, 5})));
+  ctx.frames(1);
+  agent("Car").SetDestination({0, 0, 100});
+  ctx.seconds(1);
+  const Vec3 before = at("Car");
+  ctx.setTimeScale(0);
+  ctx.seconds(2);
+  EXPECT_EQ(at("Car"), before);
+  ctx.setTimeScale(1);
+  ctx.seconds(1);
+  EXPECT_GT(at("Car").z, before.z + 3);
+}
+
+TEST_F(NavTest, RoadsSwitchedOnLaterJoinTheMesh) {
+  load(roads(car("Car", {0, 0, 5}), false));
+  ctx.frames(1);
+  EXPECT_LT(nav().pathLength({0, 0, 5}, {95, 0, 100}), 0);  // road B is not there yet
+  ctx.object("RoadB").SetActive(true);
+  EXPECT_GT(nav().pathLength({0, 0, 5}, {95, 0, 100}), 150);
+  EXPECT_TRUE(agent("Car").SetDestination({95, 0, 100}));
+}
+
+TEST_F(NavTest, RoadMeshCollidersAreDrivenEitherWayTheyAreWound) {
+  // A 12 x 100 m strip as two triangles: one wound as seen from above, one the other way.
+  load(R"({"objects": [{"name": "Strip", "layer": 8, "components": [{"kind": "MeshCollider",
+     "vertices": [[-6, 0.08, 0], [6, 0.08, 0], [6, 0.08, 100], [-6, 0.08, 100]],
+     "triangles": [0, 3, 2, 0, 1, 2]}]},
+     {"name": "Kerb", "components": [{"kind": "BoxCollider", "size": [1, 1, 100]}]}]})");
+  EXPECT_NEAR(nav().pathLength({0, 0, 5}, {0, 0, 95}), 90, 0.5f);
+  EXPECT_EQ(nav().stats().sources, 1);  // the kerb is not on the road layer
+}
+
+TEST_F(NavTest, WithoutRoadsAnAgentStandsAndSaysSo) {
+  load(R"({"objects": [{"name": "Car", "components": [{"kind": "NavMeshAgent"}]}]})");
+  ctx.frames(1);
+  EXPECT_FALSE(agent("Car").SetDestination({10, 0, 10}));
+  EXPECT_TRUE(std::isinf(agent("Car").remainingDistance()) || agent("Car").remainingDistance() > 1e20f);
+  ctx.frames(10);
+  EXPECT_EQ(at("Car"), Vec3(0, 0, 0));
+  EXPECT_TRUE(ctx.logged("no mesh"));
+}
+
+TEST_F(NavTest, AnAgentPlacedElsewhereDrivesOnFromThere) {
+  load(roads(car("Car", {0, 0, 5})));
+  ctx.frames(1);
+  agent("Car").SetDestination({95, 0, 100});
+  ctx.seconds(1);
+  ctx.object("Car").transform().setPosition({60, 0, 100});
+  ctx.frames(2);
+  EXPECT_GT(at("Car").x, 59);
+  ctx.seconds(6);
+  EXPECT_LT(agent("Car").remainingDistance(), 1);
+}
+
+}  // namespace
