@@ -95,7 +95,11 @@ std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to) const {
 }
 
 void RoadNetwork::describe(Kind<RoadNetwork>& k) {
-  k.field("nodes", &RoadNetwork::nodes).field("edges", &RoadNetwork::edges).field("width", &RoadNetwork::width);
+  k.field("nodes", &RoadNetwork::nodes)
+      .field("edges", &RoadNetwork::edges)
+      .field("width", &RoadNetwork::width)
+      .field("water", &RoadNetwork::water)
+      .field("parks", &RoadNetwork::parks);
 }
 
 namespace roads {

@@ -6,6 +6,8 @@
 // RoadNetwork  nodes  x, z, x, z, ... (world metres, the network's object at the origin)
 //              edges  node index pairs: a, b, a, b, ...
 //              width  carriageway width, metres
+//              water  x0, z0, x1, z1, ...: rectangles of water the map shows (the river)
+//              parks  the same for parks
 #include <vector>
 
 #include "engine/Component.h"
@@ -21,6 +23,8 @@ class RoadNetwork : public Component {
   std::vector<float> nodes;
   std::vector<int> edges;
   float width = 12;
+  std::vector<float> water;
+  std::vector<float> parks;
 
   std::size_t nodeCount() const { return nodes.size() / 2; }
   std::size_t edgeCount() const { return edges.size() / 2; }

@@ -6,11 +6,16 @@
 // StaticMesh  vertices   x, y, z, x, y, z, ... in the object's space
 //             triangles  three vertex indices per triangle, counter-clockwise seen from the
 //                        side that faces out
+//                        Both take a list of numbers, or for big meshes a string "b64:..."
+//                        holding the values as little-endian 32-bit floats (vertices) or
+//                        integers (triangles), which a scene reads many times faster.
 //             paints     [{"color": "#rrggbb", "pattern": 0}, ...]; pattern 1 draws rows of
 //                        windows on the walls (faces that stand upright), 2 ripples (water)
 //             parts      paint index, triangle count, paint index, triangle count, ...: the
 //                        triangles in order, in runs of one paint
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Component.h"
@@ -18,6 +23,35 @@
 #include "engine/Registry.h"
 
 namespace engine {
+
+// A list of numbers that a scene file may also give packed (see above).
+template <class T>
+struct Packed : std::vector<T> {
+  using std::vector<T>::vector;
+  using std::vector<T>::operator=;
+};
+
+// Decodes base64 into `out`; false on a character outside the alphabet or a bad length.
+bool decodeBase64(std::string_view text, std::string& out);
+
+template <class T>
+struct Codec<Packed<T>> {
+  static constexpr const char* expected = "a list of numbers or a \"b64:...\" string";
+  static void read(Packed<T>& v, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+      const std::string& s = j.get_ref<const std::string&>();
+      std::string bytes;
+      if (s.rfind("b64:", 0) != 0 || !decodeBase64(std::string_view(s).substr(4), bytes) ||
+          bytes.size() % sizeof(T) != 0)
+        fieldTypeError(expected, j);
+      v.resize(bytes.size() / sizeof(T));
+      std::memcpy(v.data(), bytes.data(), bytes.size());
+      return;
+    }
+    Codec<std::vector<T>>::read(v, j, ctx);
+  }
+  static Json write(const Packed<T>& v) { return Codec<std::vector<T>>::write(v); }
+};
 
 struct Paint {
   Color color{0.8f, 0.8f, 0.8f, 1};
@@ -28,8 +62,8 @@ struct Paint {
 
 class StaticMesh : public Component {
  public:
-  std::vector<float> vertices;
-  std::vector<int> triangles;
+  Packed<float> vertices;
+  Packed<int> triangles;
   std::vector<Paint> paints;
   std::vector<int> parts;
 

@@ -10,14 +10,30 @@
 namespace engine {
 
 void Minimap::describe(Kind<Minimap>& k) {
-  k.field("metres", &Minimap::metres).field("headingUp", &Minimap::headingUp).field("follow", &Minimap::follow);
+  k.field("metres", &Minimap::metres)
+      .field("headingUp", &Minimap::headingUp)
+      .field("follow", &Minimap::follow)
+      .field("showWith", &Minimap::showWith);
 }
 
 void GuideArrow::describe(Kind<GuideArrow>& k) {
-  k.field("height", &GuideArrow::height).field("size", &GuideArrow::size).field("follow", &GuideArrow::follow);
+  k.field("height", &GuideArrow::height)
+      .field("size", &GuideArrow::size)
+      .field("follow", &GuideArrow::follow)
+      .field("showWith", &GuideArrow::showWith);
 }
 
 namespace guide {
+
+bool shown(const World& world, const std::vector<std::string>& showWith) {
+  bool any = false;
+  for (const std::string& path : showWith)
+    if (const SceneObject* o = world.findPath(path)) {
+      if (o->activeInHierarchy()) return true;
+      any = true;
+    }
+  return !any;
+}
 
 Way find(const World& world, const std::string& follow) {
   Way way;

@@ -8,11 +8,16 @@
 //             metres      half the width of ground the map shows (120)
 //             headingUp   the player's heading points up the map (true) or north does
 //             follow      tag of the object the map centres on ("Player")
+//             showWith    paths of objects (the driving controls, the on-foot joystick):
+//                         while none of them is active (before the briefing is confirmed,
+//                         after the finish) the map shows no objective and no way; empty:
+//                         always
 // GuideArrow  on a HUD object with a RectTransform: a 3D arrow floats over the followed
 //             object pointing at the objective; the rectangle holds its label and distance.
 //             height      metres above the followed object (6)
 //             size        metres of ground that set which way the arrow turns (8)
 //             follow      as for the minimap
+//             showWith    as for the minimap; while that object is inactive there is no arrow
 #include <string>
 #include <vector>
 
@@ -30,6 +35,7 @@ class Minimap : public Component {
   float metres = 120;
   bool headingUp = true;
   std::string follow = "Player";
+  std::vector<std::string> showWith;
   static void describe(Kind<Minimap>& k);
 };
 
@@ -38,6 +44,7 @@ class GuideArrow : public Component {
   float height = 6;
   float size = 8;
   std::string follow = "Player";
+  std::vector<std::string> showWith;
   static void describe(Kind<GuideArrow>& k);
 };
 
@@ -52,6 +59,9 @@ struct Way {
   std::vector<Vec2> route;  // x, z: from the player along the roads to the target
   float distance = 0;       // metres along `route` (straight when there is no road plan)
 };
+
+// Whether the objective is shown: `showWith` is empty, names no object, or names an active one.
+bool shown(const World& world, const std::vector<std::string>& showWith);
 
 // What the HUD shows this frame for the object tagged `follow`.
 Way find(const World& world, const std::string& follow);

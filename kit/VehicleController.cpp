@@ -210,6 +210,22 @@ void VehicleController::FixedUpdate() {
   rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
 }
 
+void VehicleController::OnCollisionEnter(engine::Collision& c) {
+  // Only scenery, which has no body of its own; cars and props push back by themselves.
+  if (c.rigidbody() != nullptr || c.contactCount() == 0 || !(bumpRestitution > 0)) return;
+  engine::Rigidbody* rb = body();
+  if (rb == nullptr) return;
+  engine::Vec3 n = c.GetContact(0).normal;
+  n.y = 0;  // a wall, not the ground or a ceiling
+  const float len = glm::length(n);
+  if (len < 0.5f) return;
+  n /= len;
+  const float into = glm::dot(c.relativeVelocity, n);  // negative while closing in
+  if (into > -1.0f) return;
+  // The contact has taken the approach speed away; give a share of it back, away from the wall.
+  rb->velocity += n * (-into * std::min(bumpRestitution, 1.0f));
+}
+
 void VehicleController::ResetVehicle() {
   // Upright where it stands, heading kept, lifted clear of whatever it lies on.
   engine::Transform& t = transform();
@@ -248,6 +264,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("bodyCenter", &VehicleController::bodyCenter)
       .field("bodySize", &VehicleController::bodySize)
       .field("processInput", &VehicleController::processInput)
+      .field("bumpRestitution", &VehicleController::bumpRestitution)
       .state("steerInput", &VehicleController::steerInput)
       .state("throttleInput", &VehicleController::throttleInput)
       .state("brakeInput", &VehicleController::brakeInput)

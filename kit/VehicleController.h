@@ -60,6 +60,9 @@ class VehicleController : public engine::Component {
   // Only the bus that is driven publishes "BusSpeed"; the roster switches the others off,
   // and a bus that is switched off ignores its inputs and stands on its brakes.
   bool processInput = true;
+  // Share of the approach speed a bus keeps, backwards, when it runs into scenery (a wall, a
+  // building): it bumps off and loses speed rather than stopping dead against it.
+  float bumpRestitution = 0.3f;
 
   // Signed forward speed (m/s) as of the start of the last physics step.
   float speed() const { return speed_; }
@@ -68,6 +71,7 @@ class VehicleController : public engine::Component {
   void ResetVehicle();
   void Awake() override;
   void FixedUpdate() override;
+  void OnCollisionEnter(engine::Collision& c) override;
   const engine::RaycastVehicle& wheelSimulation() const { return sim_; }
   static std::vector<VehicleWheel> defaultWheels();
   static void describe(engine::Kind<VehicleController>& k);

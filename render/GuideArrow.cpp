@@ -36,6 +36,7 @@ bool viewProjection(const engine::World& world, float width, float height, Mat4&
 
 void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::GuideArrow& arrow,
                     const engine::ui::Rect& rect, float width, float height, float scale, const DrawText& text) {
+  if (!engine::guide::shown(world, arrow.showWith)) return;
   const engine::guide::Way way = engine::guide::find(world, arrow.follow);
   if (!way.player || way.target == nullptr) return;
 

@@ -16,7 +16,8 @@ using engine::Vec2;
 void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minimap& map, const engine::ui::Rect& r,
                  float screenHeight, float scale) {
   if (r.w <= 0 || r.h <= 0) return;
-  const engine::guide::Way way = engine::guide::find(world, map.follow);
+  engine::guide::Way way = engine::guide::find(world, map.follow);
+  if (!engine::guide::shown(world, map.showWith)) way.target = nullptr;
   const ImVec2 p0{r.x, screenHeight - (r.y + r.h)};
   const ImVec2 p1{r.x + r.w, screenHeight - r.y};
   const ImVec2 c{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2};
@@ -39,6 +40,16 @@ void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minim
 
   dl->PushClipRect(p0, p1, true);
   if (const engine::RoadNetwork* net = engine::roads::find(world); net && net->valid()) {
+    // Parks and water under the streets: four corners each, turned with the map.
+    auto areas = [&](const std::vector<float>& rects, ImU32 col) {
+      for (std::size_t i = 0; i + 3 < rects.size(); i += 4) {
+        const ImVec2 q[4] = {toScreen({rects[i], rects[i + 1]}), toScreen({rects[i + 2], rects[i + 1]}),
+                             toScreen({rects[i + 2], rects[i + 3]}), toScreen({rects[i], rects[i + 3]})};
+        dl->AddConvexPolyFilled(q, 4, col);
+      }
+    };
+    areas(net->parks, IM_COL32(70, 125, 55, 255));
+    areas(net->water, IM_COL32(60, 125, 190, 255));
     const float road = std::max(3.0f * scale, net->width * pxPerMetre);
     const ImU32 kerb = IM_COL32(205, 200, 185, 255), tarmac = IM_COL32(95, 98, 104, 255);
     for (int pass = 0; pass < 2; ++pass) {

@@ -70,14 +70,13 @@ build_libraries() {
       -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
       -DUSE_GRAPHICAL_BENCHMARK=OFF >/dev/null
     cmake --build "$obj/bullet" -j"$jobs" --target BulletDynamics BulletCollision LinearMath >/dev/null
-    cmake --install "$obj/bullet" >/dev/null 2>&1 || true
+    # Only the three libraries the game links are built, so they and the headers are copied
+    # by hand rather than by Bullet's install step, which wants every target.
     for l in BulletDynamics BulletCollision LinearMath; do
-      [ -e "$deps/lib/lib$l.a" ] || cp "$(find "$obj/bullet" -name "lib$l.a" | head -n1)" "$deps/lib/"
+      cp "$(find "$obj/bullet" -name "lib$l.a" | head -n1)" "$deps/lib/"
     done
-    [ -e "$deps/include/bullet/btBulletDynamicsCommon.h" ] || {
-      mkdir -p "$deps/include/bullet"
-      (cd "$(srcdir 'bullet3-*')/src" && find . -name '*.h' -exec cp --parents {} "$deps/include/bullet/" \;)
-    }
+    mkdir -p "$deps/include/bullet"
+    (cd "$(srcdir 'bullet3-*')/src" && find . -name '*.h' -exec cp --parents {} "$deps/include/bullet/" \;)
   fi
   if [ ! -e "$deps/lib/libsqlite3.a" ]; then
     # Debian's source is the full tree: its own build makes the one-file amalgamation.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -815,9 +816,10 @@ struct Town {
     trig["tag"] = "checkpoint";
     trig["position"] = Json::array({0, 3, 0});
     trig["components"] = Json::array({trigger({14, 6, 3}, {0, 0, 0})});
-    g["children"] = Json::array({trig, meshBox("LeftPost", {-7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
-                                 meshBox("RightPost", {7, 3, 0}, {0.6, 3, 0.6}, "cylinder", "#ffffff"),
-                                 meshBox("Banner", {0, 6.4, 0}, {14.6, 1, 0.3}, "box", "#ff8c1a")});
+    // The banner stands clear of the chase camera, which rides 7 m over the bus.
+    g["children"] = Json::array({trig, meshBox("LeftPost", {-7, 4.5, 0}, {0.6, 4.5, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("RightPost", {7, 4.5, 0}, {0.6, 4.5, 0.6}, "cylinder", "#ffffff"),
+                                 meshBox("Banner", {0, 9.1, 0}, {14.6, 1, 0.3}, "box", "#ff8c1a")});
     return g;
   }
 
@@ -832,10 +834,10 @@ struct Town {
     finish["tag"] = "Finish";
     finish["components"] =
         Json::array({{{"kind", "Animation"}, {"clips", Json::array({"FinishWave"})}, {"clip", "FinishWave"}}});
-    finish["children"] = Json::array({meshBox("ArchL", {-7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
-                                      meshBox("ArchR", {7, 4, 0}, {0.8, 4, 0.8}, "cylinder", "#d0d0d0"),
-                                      meshBox("ArchTop", {0, 8.3, 0}, {15, 1.2, 0.6}, "box", "#e6194b"),
-                                      meshBox("Flag", {0, 9.6, 0}, {4, 1.4, 0.1}, "box", "#ffffff")});
+    finish["children"] = Json::array({meshBox("ArchL", {-7, 4.7, 0}, {0.8, 4.7, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchR", {7, 4.7, 0}, {0.8, 4.7, 0.8}, "cylinder", "#d0d0d0"),
+                                      meshBox("ArchTop", {0, 9.6, 0}, {15, 1.2, 0.6}, "box", "#e6194b"),
+                                      meshBox("Flag", {0, 10.9, 0}, {4, 1.4, 0.1}, "box", "#ffffff")});
     f["children"] = Json::array({pad, finish});
     return f;
   }
@@ -946,7 +948,8 @@ struct Town {
   Json groundObject() {
     // Grass to the horizon, with the river's channel left open.
     Mesh g;
-    const double far = 3000;
+    // Far enough that the fog hides its edge, short of the arcade tracks out at x = 3000.
+    const double far = 1500;
     const Rect rv = river;
     g.flat(kGrass, {{-far, -far}, {rv.x0, -far}, {rv.x0, far}, {-far, far}}, 0);
     g.flat(kGrass, {{rv.x1, -far}, {far, -far}, {far, far}, {rv.x1, far}}, 0);
@@ -1063,12 +1066,37 @@ struct Town {
   // ---- scene output
   static Json object(const std::string& name) { return Json{{"name", name}}; }
 
+  // Big number lists go packed: 32-bit little-endian values in base64, which the game reads
+  // as one string instead of lexing every number.
+  template <class T>
+  static std::string packed(const std::vector<T>& values) {
+    static const char* const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes(values.size() * 4, '\0');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::uint32_t u = 0;
+      static_assert(sizeof(T) == 4);
+      std::memcpy(&u, &values[i], 4);
+      for (int k = 0; k < 4; ++k)
+        bytes[4 * i + static_cast<std::size_t>(k)] = static_cast<char>((u >> (8 * k)) & 0xffu);
+    }
+    std::string out = "b64:";
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+      const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+      std::uint32_t v = 0;
+      for (std::size_t k = 0; k < 3; ++k) v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+      for (std::size_t k = 0; k < 4; ++k) out += k <= n ? alphabet[(v >> (18 - 6 * k)) & 63u] : '=';
+    }
+    return out;
+  }
+
   static Json staticMesh(const Mesh& m) {
-    Json verts = Json::array(), tris = Json::array(), paints = Json::array(), parts = Json::array();
+    std::vector<float> verts;
+    std::vector<std::int32_t> tris;
+    Json paints = Json::array(), parts = Json::array();
     for (const V3& v : m.v) {
-      verts.push_back(v.x);
-      verts.push_back(v.y);
-      verts.push_back(v.z);
+      verts.push_back(static_cast<float>(v.x));
+      verts.push_back(static_cast<float>(v.y));
+      verts.push_back(static_cast<float>(v.z));
     }
     int index = 0;
     for (const auto& [paint, list] : m.tris) {
@@ -1079,7 +1107,11 @@ struct Town {
       parts.push_back(index++);
       parts.push_back(static_cast<int>(list.size() / 3));
     }
-    return Json{{"kind", "StaticMesh"}, {"vertices", verts}, {"triangles", tris}, {"paints", paints}, {"parts", parts}};
+    return Json{{"kind", "StaticMesh"},
+                {"vertices", packed(verts)},
+                {"triangles", packed(tris)},
+                {"paints", paints},
+                {"parts", parts}};
   }
 
   static Json meshCollider(const Solid& s) {
@@ -1100,7 +1132,11 @@ struct Town {
       e.push_back(ed.b);
     }
     Json o = object("RoadNetwork");
-    o["components"] = Json::array({{{"kind", "RoadNetwork"}, {"nodes", n}, {"edges", e}, {"width", w}}});
+    const Json& park = desc.at("park");
+    const Json water = Json::array({river.x0, river.z0, river.x1, river.z1});
+    const Json parks = Json::array({park.at("x").at(0), park.at("z").at(0), park.at("x").at(1), park.at("z").at(1)});
+    o["components"] = Json::array(
+        {{{"kind", "RoadNetwork"}, {"nodes", n}, {"edges", e}, {"width", w}, {"water", water}, {"parks", parks}}});
     return o;
   }
 

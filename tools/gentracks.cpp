@@ -327,13 +327,21 @@ class Builder {
   }
 
   void hurdle(double x) {
-    Json o = object(next("Hurdle"), vec(x, y_, z_));
+    const std::string name = next("Hurdle");
+    // The smash is counted where the hurdle was placed; the block itself is light, so the
+    // bus knocks it over, and it stands up again there a few seconds later.
+    Json o = object(name, vec(x, y_, z_));
     o["tag"] = "Hurdle";
-    // The block stops the bus; the slightly larger trigger counts the smash as it meets it.
-    o["components"] = Json::array({box(vec(3, 2, 1), vec(0, 1, 0)), box(vec(3.4, 2.4, 1.6), vec(0, 1, 0), true)});
-    o["children"] = Json::array({part("Block", vec(0, 1, 0), vec(3, 2, 1), "#e6194b"),
-                                 part("Stripe", vec(0, 1.2, 0), vec(3.02, 0.35, 1.02), "#ffffff")});
+    o["components"] = Json::array({box(vec(3.4, 2.4, 1.6), vec(0, 1, 0), true)});
     children_.push_back(o);
+    Json block = object(name + "Block", vec(x, y_ + 1, z_));
+    block["scale"] = vec(3, 2, 1);
+    block["components"] = Json::array({mesh("box", "#e6194b"),
+                                       box(vec(1, 1, 1)),
+                                       {{"kind", "Rigidbody"}, {"mass", 60.0}, {"angularDrag", 1.0}, {"drag", 0.2}},
+                                       {{"kind", "Knockable"}}});
+    block["children"] = Json::array({part("Stripe", vec(0, 0.1, 0), vec(1.01, 0.18, 1.02), "#ffffff")});
+    children_.push_back(block);
   }
 
   void dip() {

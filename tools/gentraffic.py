@@ -71,10 +71,9 @@ def car(kind):
     if kind == "Police":
         children[1]["components"][0]["materials"] = [{"color": "#f4f6f7"}]
         children.append(box("Stripe", [0, lift + H / 2, 0], [W + 0.02, 0.25, L * 0.7], "#1b3a8a"))
-        # Where the flashers go: a light bar on the roof.
-        children.append({"name": "PoliceLights", "position": [0, lift + H + ch + 0.08, co], "children": [
-            box("Blue", [-0.35, 0, 0], [0.6, 0.16, 0.3], "#1e5bff"),
-            box("Red", [0.35, 0, 0], [0.6, 0.16, 0.3], "#ff2020")]})
+        # The flashing light bar on the roof.
+        children.append({"name": "PoliceLights", "prefab": "prefabs/PoliceLights.json",
+                         "position": [0, round(lift + H + ch + 0.02, 2), co]})
     return {
         "name": kind, "tag": "TrafficCar",
         "components": [
@@ -133,13 +132,19 @@ def main(paths):
             z = az + (bz - az) * t - dx * LANE
             points.append((x, z, h if d > 0 else h + 180))
     kinds = ["Sedan", "Hatchback", "Van", "Taxi", "Sedan", "Police", "Hatchback", "Taxi", "Van", "Sedan",
-             "Police", "Hatchback", "Sedan", "Taxi"]
+             "Police", "Hatchback", "Sedan", "Taxi"] * 2 + ["Sedan", "Police"]
     colors = ["#c0392b", "#2e86de", "#ecf0f1", "#f1c40f", "#27ae60", "#f4f6f7", "#8e44ad", "#f1c40f",
-              "#7f8c8d", "#d35400", "#f4f6f7", "#16a085", "#2c3e50", "#f1c40f"]
+              "#7f8c8d", "#d35400", "#f4f6f7", "#16a085", "#2c3e50", "#f1c40f"] * 2 + ["#e67e22", "#f4f6f7"]
     # Not on a time-trial level's start, where the bus (and a race's grid) stands.
     starts = [(-240, -183), (-57, -230), (-250, 177), (57, 250), (157, 120)]
     spots = [p for p in points if all(math.hypot(p[0] - x, p[1] - z) > 45 for x, z in starts)]
     rng.shuffle(spots)
+    # A couple of cars within sight of every start, so that a level opens with traffic about.
+    near = []
+    for x, z in starts:
+        close = [p for p in spots if math.hypot(p[0] - x, p[1] - z) < 170 and p not in near]
+        near += close[:2]
+    spots = near + [p for p in spots if p not in near]
     cars = []
     for i, kind in enumerate(kinds):
         if not spots:

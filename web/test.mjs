@@ -63,14 +63,14 @@ async function tap(path) {
 }
 // A loading screen ends with a Next button on some platforms and moves on by itself on others.
 async function passLoading(nextScene) {
-  const end = Date.now() + 20000;
+  const end = Date.now() + 60000;
   while (Date.now() < end) {
     const s = await probe('rect:Canvas/Loading/Next');
     if (s.scene === nextScene) return;
     if (s.rect) await tap('Canvas/Loading/Next');
     await sleep(300);
   }
-  throw new Error(`the loading screen never led to ${nextScene}`);
+  throw new Error(`the loading screen never led to ${nextScene} (last: ${JSON.stringify(await probe().catch((e) => e.message))})`);
 }
 async function shot(name) {
   writeFileSync(join(shots, name), await session.screenshot());

@@ -58,6 +58,8 @@ class NavMeshAgent : public Component {
   bool planned_ = false;  // remaining_ holds the planned length until the crowd has the path
   bool moved_ = false;    // someone else placed the object
   float appliedSpeed_ = -1;
+  float blockedFor_ = 0;  // seconds it has stood for an obstacle in its way
+  bool offMesh_ = false;  // said once that it is nowhere near a road
 };
 
 // Something agents keep clear of without it being an agent: the bus. Its footprint is a

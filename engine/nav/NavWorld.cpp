@@ -23,6 +23,8 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr int kMaxPath = 512;
+constexpr float kPatience = 3;  // seconds a car waits for an obstacle in its way
+constexpr float kCreep = 2.5f;  // m/s, how it then edges past
 // How far off the mesh a point may be and still count as on it: a car's origin sits on the
 // road, a destination marker may stand on the pavement.
 constexpr float kSnap[3] = {6, 4, 6};
@@ -165,9 +167,12 @@ struct NavWorld::Impl {
     float pos[3];
     const Vec3 at = a.transform().position() - Vec3(0, a.baseOffset, 0);
     if (!findNearest(at, ref, pos)) {
-      Log::Warning("navigation: " + a.gameObject().path() + " is not on or near a road; it stays where it is");
+      if (!a.offMesh_)
+        Log::Warning("navigation: " + a.gameObject().path() + " is not on or near a road; it stays where it is");
+      a.offMesh_ = true;
       return;
     }
+    a.offMesh_ = false;
     const dtCrowdAgentParams p = paramsOf(a);
     a.crowdIndex_ = crowd->addAgent(pos, &p);
     a.appliedSpeed_ = p.maxSpeed;
@@ -438,7 +443,14 @@ void NavWorld::step(float dt) {
     if (a->crowdIndex_ < 0) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
     float want = a->isStopped ? 0 : std::max(0.0f, a->speed);
-    if (want > 0 && m.obstacleAhead(*a, *ag)) want = 0;
+    if (want > 0 && m.obstacleAhead(*a, *ag)) {
+      // A car stops for the bus; one that has stood behind it a while creeps round it, as a
+      // driver would, and lets the crowd's steering find the way past.
+      if (dtVlen(ag->vel) < 0.5f) a->blockedFor_ += dt;
+      want = a->blockedFor_ < kPatience ? 0 : std::min(want, kCreep);
+    } else {
+      a->blockedFor_ = 0;
+    }
     if (a->hasDestination_ && a->stoppingDistance > 0 && a->remaining_ <= a->stoppingDistance) want = 0;
     // Brake in time for the destination: the crowd alone would only slow down in the last
     // couple of metres and overshoot by the braking distance.

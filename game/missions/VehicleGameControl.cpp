@@ -1,6 +1,7 @@
 #include "game/missions/VehicleGameControl.h"
 
 #include "engine/Log.h"
+#include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "game/missions/CheckPointScript.h"
@@ -14,8 +15,12 @@ using engine::Log;
 void VehicleGameControl::Start() {
   if (!CheckPoints) {
     CheckPoints = FindWithTag("TrackCheckPoints");
-    // Off the stunt tracks there is no group, and nothing to count.
-    if (!CheckPoints) return;
+    if (!CheckPoints) {
+      // Off the stunt tracks there is no group and nothing to count; on one it is a fault.
+      if (store().GetInt("SelectedMode") == 3)
+        Log::Warning("VehicleGameControl: the stunt track has no group tagged \"TrackCheckPoints\"");
+      return;
+    }
   }
   const engine::Transform& group = CheckPoints->transform();
   if (group.childCount() == 0) {

@@ -10,18 +10,21 @@ void FlameAnimation::Start() {
 }
 
 engine::Routine FlameAnimation::Flaming() {
-  co_await WaitForSeconds{time};
-  Flame->setEnabled(true);
-  Flame->sprite = flame1;
-  co_await WaitForSeconds{time};
-  Flame->sprite = flame2;
-  co_await WaitForSeconds{time};
-  Flame->sprite = flame3;
-  co_await WaitForSeconds{time};
-  Flame->sprite = flame4;
-  co_await WaitForSeconds{time};
-  Flame->setEnabled(false);
-  StartCoroutine(Flaming());
+  // One pass is a cycle; the routine runs it again as the next cycle, for as long as the
+  // object lives.
+  for (;;) {
+    co_await WaitForSeconds{time};
+    Flame->setEnabled(true);
+    Flame->sprite = flame1;
+    co_await WaitForSeconds{time};
+    Flame->sprite = flame2;
+    co_await WaitForSeconds{time};
+    Flame->sprite = flame3;
+    co_await WaitForSeconds{time};
+    Flame->sprite = flame4;
+    co_await WaitForSeconds{time};
+    Flame->setEnabled(false);
+  }
 }
 
 void FlameAnimation::describe(engine::Kind<FlameAnimation>& k) {

@@ -3,12 +3,15 @@
 
 #include <functional>
 
+#include "engine/RenderKinds.h"
 #include "engine/RoadNetwork.h"
 #include "engine/StaticMesh.h"
+#include "tests/engine/SceneContext.h"
 
 namespace {
 
 using engine::Vec2;
+using enginetest::SceneContext;
 
 // A square block with a long tail:  3 --- 2
 //                                   |     |
@@ -92,6 +95,32 @@ TEST(StaticMeshTest, ProblemsNameTheFieldAndIndex) {
     mesh(m);
     c.spoil(m);
     EXPECT_NE(m.problem().find(c.problem), std::string::npos) << c.what << ": " << m.problem();
+  }
+}
+
+// A town's meshes come packed; the same mesh reads alike from a list and from the packed form.
+TEST(StaticMeshTest, PackedListsReadAsTheirNumbersAndBadOnesAreRefused) {
+  engine::registerRenderKinds();
+  // 0, 1.5, -2 as little-endian floats; 0, 2, 1 as 32-bit integers.
+  const std::string vertices = "b64:AAAAAAAAwD8AAADA";
+  const std::string triangles = "b64:AAAAAAIAAAABAAAA";
+  SceneContext ctx;
+  auto roots = ctx.adopt(R"({"objects": [{"name": "M", "components": [{"kind": "StaticMesh", "vertices": ")" +
+                         vertices + R"(", "triangles": ")" + triangles + R"("}]}]})");
+  ASSERT_EQ(roots.size(), 1u) << ctx.error();
+  const auto& m = ctx.component<engine::StaticMesh>("M");
+  EXPECT_EQ(m.vertices, (std::vector<float>{0, 1.5f, -2}));
+  EXPECT_EQ(m.triangles, (std::vector<int>{0, 2, 1}));
+
+  for (const char* bad : {"AAAAAAAAwD8AAADA", "b64:AAAA*AAA", "b64:AAAAAAA"}) {
+    SceneContext other;
+    EXPECT_TRUE(
+        other
+            .adopt(std::string(R"({"objects": [{"name": "M", "components": [{"kind": "StaticMesh", "vertices": ")") +
+                   bad + R"("}]}]})")
+            .empty())
+        << bad;
+    EXPECT_NE(other.error().find("vertices"), std::string::npos) << other.error();
   }
 }
 

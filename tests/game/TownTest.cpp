@@ -139,6 +139,18 @@ TEST_F(TownTest, TheGuideLeadsFromGateToGateAlongTheRoads) {
   for (const Vec2& p : way.route) corner = corner || glm::distance(p, Vec2(-60, -60)) < 1;
   EXPECT_TRUE(corner) << "the way to gate 2 turns at the junction C3";
   EXPECT_NEAR(way.distance, 3 + (158.5f - 60) + 21.5f, 1.0f);  // up to C3, then east to (-38.5, -60)
+
+  // The HUD shows the objective only while the driving controls are up: not behind the
+  // briefing, not after the finish.
+  const std::vector<std::string> controls{"Canvas/HUD/Racing Controls", "No/Such/Object"};
+  SceneObject* racing = world.findPath(controls[0]);
+  ASSERT_NE(racing, nullptr);
+  racing->SetActive(true);
+  EXPECT_TRUE(engine::guide::shown(world, controls));
+  racing->SetActive(false);
+  EXPECT_FALSE(engine::guide::shown(world, controls));
+  EXPECT_TRUE(engine::guide::shown(world, {}));
+  EXPECT_TRUE(engine::guide::shown(world, {"No/Such/Object"}));
 }
 
 }  // namespace

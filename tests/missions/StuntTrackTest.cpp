@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/SettingsStore.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cameras/VehicleCameraController.h"
@@ -90,6 +91,18 @@ TEST_F(StuntTrack, AnEmptyGroupWarnsAndTheRunGoesOn) {
   EXPECT_TRUE(warned);
   driveTo(s, 200);
   EXPECT_TRUE(StuntFinalPosition::isOver);
+}
+
+TEST_F(StuntTrack, NoGroupWarnsOnlyOnAStuntTrack) {
+  for (int mode : {1, 3}) {
+    Scene s(R"([{"name": "Bus", "tag": "Player", "components": [{"kind": "VehicleGameControl"}]}])");
+    s.ctx.world().store().SetInt("SelectedMode", mode);
+    s.frames();
+    int warnings = 0;
+    for (const auto& l : s.ctx.log()) warnings += l.level == engine::LogLevel::Warning ? 1 : 0;
+    EXPECT_EQ(warnings, mode == 3 ? 1 : 0) << "mode " << mode;
+    EXPECT_EQ(s.ctx.world().failures(), 0u);
+  }
 }
 
 TEST_F(StuntTrack, TheFinalPlatformWinsOnceAndNotAfterAFail) {

@@ -171,7 +171,14 @@ std::vector<std::string> problems(const engine::World& world, Vec2 screen) {
     for (std::size_t j = i + 1; j < items.size(); ++j) {
       const Item& a = items[i];  // drawn first
       const Item& b = items[j];
-      if (related(a, b)) continue;
+      if (related(a, b)) {
+        // A label and its value on one line must read as two words ("Reward: 100").
+        const bool sameLine = a.text && b.text && a.box.y < b.box.y + b.box.h && b.box.y < a.box.y + a.box.h;
+        const float gap = std::max(a.box.x, b.box.x) - std::min(a.box.x + a.box.w, b.box.x + b.box.w);
+        if (sameLine && a.object != b.object && gap < 6)
+          out.push_back(a.name + " runs into " + b.name + " (" + std::to_string(static_cast<int>(gap)) + " px apart)");
+        continue;
+      }
       const ui::Rect in = intersect(a.box, b.box);
       if (in.w * in.h < 4) continue;
       // Hidden behind a panel drawn later (a dialog over the HUD): not an overlap.

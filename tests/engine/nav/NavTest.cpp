@@ -100,17 +100,26 @@ TEST_F(NavTest, OncomingAgentsKeepClearOfEachOther) {
   EXPECT_LT(agent("South").remainingDistance(), 1);
 }
 
-TEST_F(NavTest, BrakesForAnObstacleInTheWayAndGoesOnWhenItLeaves) {
+TEST_F(NavTest, StopsForAnObstacleInTheWayThenEdgesRoundItWithoutTouchingIt) {
   load(roads(
       car("Car", {0, 0, 5}) +
       R"(, {"name": "Bus", "position": [0, 0, 50], "components": [{"kind": "NavMeshObstacle", "size": [2.5, 3, 12]}]})"));
   ctx.frames(1);
   agent("Car").SetDestination({0, 0, 100});
-  ctx.seconds(12);
-  EXPECT_LT(at("Car").z, 50 - 6 - 1.2f) << "drove into or past the bus";
-  EXPECT_LT(glm::length(agent("Car").velocity()), 0.5f);
-  ctx.object("Bus").transform().setPosition({80, 0, 100});
-  ctx.seconds(12);
+  // It arrives behind the bus and waits there.
+  for (int i = 0; i < 15 * 50 && !(at("Car").z > 20 && glm::length(agent("Car").velocity()) < 0.2f); ++i) ctx.frames(1);
+  const float waitedAt = at("Car").z;
+  EXPECT_LT(waitedAt, 50 - 6 - 1.2f) << "drove into the bus";
+  ctx.seconds(2.5);
+  EXPECT_NEAR(at("Car").z, waitedAt, 0.3f) << "did not wait for the bus";
+  // A bus that stays put is passed at walking pace, never through its body.
+  bool touched = false;
+  for (int i = 0; i < 25 * 50 && at("Car").z < 90; ++i) {
+    ctx.frames(1);
+    const Vec3 p = at("Car");
+    touched |= std::abs(p.x) < 1.25f + 0.6f && std::abs(p.z - 50) < 6 + 0.6f;
+  }
+  EXPECT_FALSE(touched);
   EXPECT_GT(at("Car").z, 90);
 }
 
@@ -145,6 +154,17 @@ TEST_F(NavTest, RoadMeshCollidersAreDrivenEitherWayTheyAreWound) {
      {"name": "Kerb", "components": [{"kind": "BoxCollider", "size": [1, 1, 100]}]}]})");
   EXPECT_NEAR(nav().pathLength({0, 0, 5}, {0, 0, 95}), 90, 0.5f);
   EXPECT_EQ(nav().stats().sources, 1);  // the kerb is not on the road layer
+}
+
+TEST_F(NavTest, AnAgentOffTheRoadSaysSoOnceAndStands) {
+  load(roads(car("Lost", {60, 0, 40})));
+  ctx.frames(1);
+  agent("Lost").SetDestination({0, 0, 95});
+  ctx.frames(50);
+  EXPECT_EQ(at("Lost"), Vec3(60, 0, 40));
+  int said = 0;
+  for (const auto& l : ctx.log()) said += l.text.find("not on or near a road") != std::string::npos;
+  EXPECT_EQ(said, 1);
 }
 
 TEST_F(NavTest, WithoutRoadsAnAgentStandsAndSaysSo) {
