@@ -366,11 +366,21 @@ bool copyDocument(simdjson::dom::element e, Json& out, int depth) {
         out = v;
       return true;
     }
-    case element_type::UINT64: out = e.get_uint64().value_unsafe(); return true;
-    case element_type::DOUBLE: out = e.get_double().value_unsafe(); return true;
-    case element_type::STRING: out = std::string(e.get_string().value_unsafe()); return true;
-    case element_type::BOOL: out = e.get_bool().value_unsafe(); return true;
-    case element_type::NULL_VALUE: out = nullptr; return true;
+    case element_type::UINT64:
+      out = e.get_uint64().value_unsafe();
+      return true;
+    case element_type::DOUBLE:
+      out = e.get_double().value_unsafe();
+      return true;
+    case element_type::STRING:
+      out = std::string(e.get_string().value_unsafe());
+      return true;
+    case element_type::BOOL:
+      out = e.get_bool().value_unsafe();
+      return true;
+    case element_type::NULL_VALUE:
+      out = nullptr;
+      return true;
   }
   return false;
 }
