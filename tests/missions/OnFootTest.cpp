@@ -246,4 +246,24 @@ TEST_F(OnFootTest, ACompletionAfterAnotherEndingDoesNothingAndAMissingDancerIsNa
   EXPECT_TRUE(named);
 }
 
+TEST_F(OnFootTest, TheFinalBayFreezesTheCarAndCompletesOnceUnlessTheLevelHasAlreadyEnded) {
+  struct Case {
+    bool alreadyOver;  // the clock ran out before the car was parked
+  };
+  for (const Case k : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(k.alreadyOver ? "already over" : "in time");
+    fresh();
+    world().store().SetInt("SelectedBus", 1);
+    game::GameplayScript::isGameComplete = k.alreadyOver;
+    object("Cars/Bus1").transform().setPosition({0, 0, 40});
+    ctx().seconds(1.5);
+    EXPECT_EQ(kinematic(1), !k.alreadyOver);
+    EXPECT_EQ(active("FinalBay/parking path"), k.alreadyOver);
+    ctx().seconds(8);  // the car stays: one completion, not one per frame
+    int completions = 0;
+    for (const auto& l : ctx().log()) completions += l.text.find("skipped ShowGameComplete()") != std::string::npos;
+    EXPECT_EQ(completions, k.alreadyOver ? 0 : 1);
+  }
+}
+
 }  // namespace
