@@ -451,7 +451,9 @@ void Autopilot::drive(float dt) {
   if (laneSide_ < 0 && (result.time > passUntil_ || toGoal < 30)) laneSide_ = 1;
   if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
   if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
-  if (bay && toGoal < 2.5f) want = 0;
+  // Creep the last metres: a tight bay's marker wants the bus's middle within a metre of it.
+  if (bay && toGoal < 5) want = std::min(want, 0.5f + 0.5f * toGoal);
+  if (bay && toGoal < 1.0f) want = 0;
 
   if (want <= 0.01f) {
     hold("Brake");
