@@ -179,8 +179,8 @@ void Autopilot::walk(engine::SceneObject& joystick) {
     releaseAll();
     return;
   }
-  // The walker reads screen up as the camera's heading when the push began: push afresh
-  // every half second so that it follows the camera as it swings round.
+  // Screen up is the heading of the camera the walker follows (its own view, else the main
+  // camera) as it was when the push began.
   const engine::SceneObject* cam = world().findWithTag("MainCamera");
   const engine::Transform* view = walker->view.get() ? walker->view.get() : cam ? &cam->transform() : nullptr;
   const Vec3 f = view ? view->forward() : Vec3{0, 0, 1};
@@ -214,7 +214,7 @@ void Autopilot::walk(engine::SceneObject& joystick) {
   in.mousePosition = push;
   world().queuePointer({engine::PointerEvent::Drag, &joystick, push, push - centre, 0});
   joystickDown_ = true;
-  if (trace_ && std::fmod(result.time, 1.0) < 0.017)
+  if (trace && std::fmod(result.time, 1.0) < 0.017)
     say("walking " + walker->gameObject().path() + " at " + fmt(at.x) + "," + fmt(at.z) + " to " + fmt(to.x) + "," +
         fmt(to.z) + " rel " + fmt(rel, 2));
   if (haveLast_) result.distance += glm::length(Vec2{at.x - last_.x, at.z - last_.z});
@@ -488,14 +488,14 @@ void Autopilot::drive(float dt) {
     progressAt_ = result.time;
     bestDistance_ = 1e9f;
   }
-  if (trace_ && std::fmod(result.time, 1.0) < dt)
+  if (trace && std::fmod(result.time, 1.0) < dt)
     for (float side : {-1.2f, 0.0f, 1.2f}) {
       const Vec3 r = bus->transform().right();
       engine::RaycastHit hit;
       if (engine::Physics::Raycast(at + Vec3{0, 1.0f, 0} + r * side, fwd, hit, 12.0f))
         say("  ray " + fmt(side) + " hits " + hit.transform()->gameObject().path() + " at " + fmt(hit.distance));
     }
-  if (trace_ && std::fmod(result.time, 1.0) < dt)
+  if (trace && std::fmod(result.time, 1.0) < dt)
     say("at " + fmt(at.x) + "," + fmt(at.z) + " v=" + fmt(speed) + " goal " + fmt(goal.x) + "," + fmt(goal.y) +
         " d=" + fmt(toGoal) + " err=" + fmt(err, 2) + " want=" + fmt(want) + " aim " + fmt(aim.x) + "," + fmt(aim.y) +
         " route" + [&] {
@@ -547,7 +547,7 @@ void Autopilot::Update() {
     if (pressed) lastPress_ = result.time;
   }
 
-  if (trace_ && std::fmod(result.time, 5.0) < 0.017)
+  if (trace && std::fmod(result.time, 5.0) < 0.017)
     if (engine::SceneObject* hud = w.findPath("Canvas/HUD")) {
       std::vector<engine::SceneObject*> all;
       buttonsNamed(*hud, "", all);
@@ -600,7 +600,7 @@ int runAutopilot(engine::World& world, int mode, int level, std::ostream& out) {
   engine::SceneObject& host = world.createObject("Autopilot");
   world.DontDestroyOnLoad(host);
   auto& pilot = host.AddComponent<Autopilot>();
-  pilot.trace_ = std::getenv("BUSGAME_AUTOPILOT_TRACE") != nullptr;
+  pilot.trace = std::getenv("BUSGAME_AUTOPILOT_TRACE") != nullptr;
   pilot.out = &out;
   // Against the clock and in the race the bus is driven hard; in town with the fares aboard,
   // steadily.

@@ -38,7 +38,7 @@ class Autopilot : public engine::Component {
   AutopilotResult result;
   float cruise = 14;     // m/s on a straight road
   float braking = 2.5f;  // m/s², planned when slowing for a corner
-  bool trace_ = false;
+  bool trace = false;
   float ahead_ = 1e9f;
   float laneSide_ = 1;                      // 1: the right-hand lane; -1: passing in the other
   double heldUpSince_ = 0, passUntil_ = 0;  // metres to something that moves in the bus's way  // a line a second on
