@@ -84,6 +84,8 @@ std::vector<Vec2> ellipseFan(const ui::Rect& r, int origin, float amount) {
 
 }  // namespace
 
+bool isDrawnShape(const std::string& sprite) { return builtinShape(sprite) != Shape::Rect; }
+
 UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   IMGUI_CHECKVERSION();
   ImGuiContext* ctx = ImGui::CreateContext(metrics_->atlas());

@@ -28,6 +28,9 @@ class World;
 
 namespace frontend {
 
+// True for the sprite names drawn as a shape of their own ("circle", "rounded", ...).
+bool isDrawnShape(const std::string& sprite);
+
 class UIRenderer {
  public:
   // Needs a current OpenGL 3.3 context; one UIRenderer at a time (it owns the ImGui context).

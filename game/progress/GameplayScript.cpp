@@ -233,6 +233,7 @@ void GameplayScript::ShowRewardedAd() {
 }
 
 void GameplayScript::pausebuttonclicked() {
+  if (resultOrReviveShowing(world())) return;
   world().time().timeScale = 0;
   if (world().platform().isMobile()) {
     AdMediationManager::ispause = true;

@@ -30,6 +30,8 @@ void PauseMenuScript::Start() {
 }
 
 void PauseMenuScript::PauseButtonClicked() {
+  // The pause button stays on screen beside a result dialog or a revive offer.
+  if (resultOrReviveShowing(world())) return;
   isGamePaused = true;
   anim->setEnabled(true);
   anim->Play("PauseMenuSlideIn");
@@ -138,9 +140,7 @@ void PauseMenuScriptAnimations::Start() {
 
 void PauseMenuScriptAnimations::Update() {
   if (!input().GetKeyUp("Escape")) return;
-  // A result dialog, a revive offer or a full-screen ad holds the level frozen and owns the
-  // back key: pausing over it or unpausing behind it would set the world moving.
-  if (backKeyBelongsElsewhere()) return;
+  if (ads::fullScreenAdShowing(world()) || resultOrReviveShowing(world())) return;
   // The panel is the pause dialog itself: once its own buttons have closed it, the back key
   // opens it again rather than "unpausing" a game that runs already.
   if (isPaused && !pauseMenuPanel->activeInHierarchy()) isPaused = false;
@@ -153,9 +153,8 @@ void PauseMenuScriptAnimations::Update() {
   }
 }
 
-bool PauseMenuScriptAnimations::backKeyBelongsElsewhere() const {
-  if (ads::fullScreenAdShowing(world())) return true;
-  const GameplayScript* g = world().findObjectOfType<GameplayScript>();
+bool resultOrReviveShowing(const engine::World& world) {
+  const GameplayScript* g = world.findObjectOfType<GameplayScript>();
   if (g == nullptr) return false;
   for (const engine::ObjectRef* dialog :
        {&g->GameCompleteDialog, &g->GameFailDialog, &g->revivePanelDialog, &g->WatchViderevivePanelDialog})

@@ -35,6 +35,11 @@ class PauseMenuScript : public engine::Component {
   bool isPaused = false;
 };
 
+// A result dialog or a revive offer is up: it holds the level frozen, and pausing over it (or
+// unpausing behind it) would set the world moving. The back key also leaves a full-screen ad
+// alone; the pause button cannot be reached under one.
+bool resultOrReviveShowing(const engine::World& world);
+
 // Pauses and resumes with the device's back key, sliding the pause panel.
 class PauseMenuScriptAnimations : public engine::Component {
  public:
@@ -46,7 +51,6 @@ class PauseMenuScriptAnimations : public engine::Component {
   static void describe(engine::Kind<PauseMenuScriptAnimations>& k);
 
  private:
-  bool backKeyBelongsElsewhere() const;
   engine::Ref<engine::Animator> anim;
   bool isPaused = false;
 };

@@ -1,0 +1,39 @@
+// What the real scenes draw, checked where a player would see a fault the layout test
+// cannot: a control drawn as a bare box because its picture does not exist, and helper
+// objects of the scripts left visible in the world.
+#include <gtest/gtest.h>
+
+#include "engine/Render.h"
+#include "engine/UI.h"
+#include "game/missions/CheckPointScript.h"
+#include "render/Assets.h"
+#include "render/UIRenderer.h"
+#include "tests/RealScenesFixture.h"
+
+namespace {
+
+class SceneLooks : public RealScenesFixture {};
+
+TEST_F(SceneLooks, EverySpriteIsAShapeOrAPicture) {
+  load("MainMenu");
+  for (const std::string& scene : world.catalogue()) {
+    load(scene);
+    for (engine::SceneObject* root : world.roots())
+      for (const engine::Image* img : root->GetComponentsInChildren<engine::Image>(true)) {
+        if (img->sprite.empty() || frontend::isDrawnShape(img->sprite)) continue;
+        EXPECT_TRUE(frontend::findAsset(world.scenesDir() + "/textures", img->sprite, {".png", ".jpg", ""}))
+            << scene << ": " << img->gameObject().path() << " names the sprite \"" << img->sprite
+            << "\", which is neither a drawn shape nor a picture, so it shows as a plain box";
+      }
+  }
+}
+
+TEST_F(SceneLooks, TheMarkerThatFollowsTheBusDrawsNothing) {
+  // It hangs over the bus, straight in the chase camera's view under the guide caption.
+  load("GamePlay");
+  const auto* pointer = world.findObjectOfType<game::CarPointerScript>();
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_EQ(pointer->gameObject().GetComponentInChildren<engine::MeshRenderer>(true), nullptr);
+}
+
+}  // namespace
