@@ -90,16 +90,19 @@ void BM_GamePlayDrawn(benchmark::State& state) {
   if (!world || !loadGamePlay(*world)) return;
   frontend::Renderer renderer;
   for (int i = 0; i < 90; ++i) world->frame(1.0 / 60);
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  world->screenSize = {static_cast<float>(w), static_cast<float>(h)};
   for (auto _ : state) {
     world->frame(1.0 / 60);
-    renderer.draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
+    renderer.draw(*world, engine::ui::layout(*world, {static_cast<float>(w), static_cast<float>(h)}), w, h);
     glFinish();
   }
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   state.counters["objects"] = static_cast<double>(world->objectCount());
   state.SetLabel(window->glVersion());
 }
-BENCHMARK(BM_GamePlayDrawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The smaller size tells what the pixels cost (fill) from what the scene costs (geometry, the game).
+BENCHMARK(BM_GamePlayDrawn)->Args({1280, 720})->Args({320, 180})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Window, context, shaders, the game's set-up, the GamePlay scene and its first frame.
 void BM_GamePlayColdStart(benchmark::State& state) {

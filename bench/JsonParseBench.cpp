@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Registry.h"
+
 #ifdef BUSGAME_HAVE_SIMDJSON
 #include <simdjson.h>
 #endif
@@ -46,6 +48,17 @@ void BM_SceneJsonNlohmann(benchmark::State& state) {
   state.counters["values"] = static_cast<double>(values);
 }
 BENCHMARK(BM_SceneJsonNlohmann)->Unit(benchmark::kMillisecond);
+
+// What the loader does: simdjson where the build has it, copied into nlohmann's documents.
+void BM_SceneJsonLoaderParse(benchmark::State& state) {
+  std::size_t values = 0;
+  for (auto _ : state) {
+    values = 0;
+    for (const std::string& t : sceneTexts()) values += visit(engine::parseJsonText(t));
+  }
+  state.counters["values"] = static_cast<double>(values);
+}
+BENCHMARK(BM_SceneJsonLoaderParse)->Unit(benchmark::kMillisecond);
 
 #ifdef BUSGAME_HAVE_SIMDJSON
 std::size_t visit(simdjson::dom::element e) {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string_view>
 
+#ifdef BUSGAME_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -324,9 +328,80 @@ class DocumentBuilder : public nlohmann::json_sax<Json> {
   std::size_t at_ = std::string::npos;
 };
 
+#ifdef BUSGAME_HAVE_SIMDJSON
+// Copies a parsed document into ours, numbers typed as nlohmann types them (a number without
+// a sign is unsigned). False when it nests deeper than we allow, for the slow path to name.
+bool copyDocument(simdjson::dom::element e, Json& out, int depth) {
+  using simdjson::dom::element_type;
+  switch (e.type()) {
+    case element_type::ARRAY: {
+      if (depth >= kMaxJsonDepth) return false;
+      out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      simdjson::dom::array a;
+      if (e.get_array().get(a) != simdjson::SUCCESS) return false;
+      items.reserve(a.size());
+      for (simdjson::dom::element c : a)
+        if (!copyDocument(c, items.emplace_back(), depth + 1)) return false;
+      return true;
+    }
+    case element_type::OBJECT: {
+      if (depth >= kMaxJsonDepth) return false;
+      out = Json::object();
+      auto& members = out.get_ref<Json::object_t&>();
+      simdjson::dom::object o;
+      if (e.get_object().get(o) != simdjson::SUCCESS) return false;
+      for (auto field : o) {
+        // A key given twice keeps its last value, as nlohmann's own parser does.
+        Json& slot = members[std::string(field.key)];
+        if (!copyDocument(field.value, slot, depth + 1)) return false;
+      }
+      return true;
+    }
+    case element_type::INT64: {
+      const std::int64_t v = e.get_int64().value_unsafe();
+      if (v >= 0)
+        out = static_cast<std::uint64_t>(v);
+      else
+        out = v;
+      return true;
+    }
+    case element_type::UINT64:
+      out = e.get_uint64().value_unsafe();
+      return true;
+    case element_type::DOUBLE:
+      out = e.get_double().value_unsafe();
+      return true;
+    case element_type::STRING:
+      out = std::string(e.get_string().value_unsafe());
+      return true;
+    case element_type::BOOL:
+      out = e.get_bool().value_unsafe();
+      return true;
+    case element_type::NULL_VALUE:
+      out = nullptr;
+      return true;
+  }
+  return false;
+}
+
+// simdjson reads a big scene several times faster than nlohmann's parser. A text it refuses,
+// for whatever reason, goes to the parser below, which says what is wrong and where.
+bool parseFast(std::string_view text, Json& out) {
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(simdjson::padded_string(text)).get(root) != simdjson::SUCCESS) return false;
+  return copyDocument(root, out, 0);
+}
+#endif
+
 }  // namespace
 
 Json parseJsonText(std::string_view text) {
+#ifdef BUSGAME_HAVE_SIMDJSON
+  Json fast;
+  if (parseFast(text, fast)) return fast;
+#endif
   DocumentBuilder b;
   const bool ok = Json::sax_parse(text.begin(), text.end(), &b);
   if (ok && b.error.empty()) return std::move(b.root);

@@ -4,32 +4,65 @@ namespace engine {
 
 static_assert(sizeof(float) == 4 && sizeof(int) == 4, "packed lists hold 32-bit values");
 
-bool decodeBase64(std::string_view text, std::string& out) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
+namespace {
+// 0..63 for the alphabet, 64 for anything else: one look-up a character, since a town's
+// meshes are megabytes of this.
+struct Base64Table {
+  unsigned char v[256];
+  constexpr Base64Table() : v() {
+    for (unsigned char& c : v) c = 64;
+    for (int i = 0; i < 26; ++i) {
+      v['A' + i] = static_cast<unsigned char>(i);
+      v['a' + i] = static_cast<unsigned char>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<unsigned char>(52 + i);
+    v[static_cast<unsigned char>('+')] = 62;
+    v[static_cast<unsigned char>('/')] = 63;
+  }
+};
+constexpr Base64Table kBase64;
+}  // namespace
+
+std::size_t base64Size(std::string_view text) {
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
-  if (text.size() % 4 == 1) return false;
-  out.clear();
-  out.reserve(text.size() * 3 / 4);
+  return text.size() % 4 == 1 ? std::string::npos : text.size() * 3 / 4;
+}
+
+bool decodeBase64(std::string_view text, char* out) {
+  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  std::size_t i = 0;
+  // Whole groups of four characters make three bytes.
+  for (; i + 4 <= text.size(); i += 4) {
+    const unsigned a = kBase64.v[static_cast<unsigned char>(text[i])],
+                   b = kBase64.v[static_cast<unsigned char>(text[i + 1])],
+                   c = kBase64.v[static_cast<unsigned char>(text[i + 2])],
+                   d = kBase64.v[static_cast<unsigned char>(text[i + 3])];
+    if ((a | b | c | d) & 64u) return false;
+    const unsigned n = (a << 18) | (b << 12) | (c << 6) | d;
+    *out++ = static_cast<char>(n >> 16);
+    *out++ = static_cast<char>((n >> 8) & 0xffu);
+    *out++ = static_cast<char>(n & 0xffu);
+  }
   unsigned acc = 0;
   int bits = 0;
-  for (char c : text) {
-    const int v = value(c);
-    if (v < 0) return false;
-    acc = (acc << 6) | static_cast<unsigned>(v);
+  for (; i < text.size(); ++i) {
+    const unsigned v = kBase64.v[static_cast<unsigned char>(text[i])];
+    if (v & 64u) return false;
+    acc = (acc << 6) | v;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xffu));
+      *out++ = static_cast<char>((acc >> bits) & 0xffu);
     }
   }
   return true;
+}
+
+bool decodeBase64(std::string_view text, std::string& out) {
+  const std::size_t n = base64Size(text);
+  if (n == std::string::npos) return false;
+  out.assign(n, '\0');
+  return decodeBase64(text, out.data());
 }
 
 void Paint::describe(Fields<Paint>& f) { f.field("color", &Paint::color).field("pattern", &Paint::pattern); }

@@ -33,6 +33,10 @@ struct Packed : std::vector<T> {
 
 // Decodes base64 into `out`; false on a character outside the alphabet or a bad length.
 bool decodeBase64(std::string_view text, std::string& out);
+// The number of bytes `text` decodes to, or npos for a length no base64 text has; and the
+// decoding into that many bytes at `out` (false on a character outside the alphabet).
+std::size_t base64Size(std::string_view text);
+bool decodeBase64(std::string_view text, char* out);
 
 template <class T>
 struct Codec<Packed<T>> {
@@ -40,12 +44,12 @@ struct Codec<Packed<T>> {
   static void read(Packed<T>& v, const Json& j, ReadContext& ctx) {
     if (j.is_string()) {
       const std::string& s = j.get_ref<const std::string&>();
-      std::string bytes;
-      if (s.rfind("b64:", 0) != 0 || !decodeBase64(std::string_view(s).substr(4), bytes) ||
-          bytes.size() % sizeof(T) != 0)
-        fieldTypeError(expected, j);
-      v.resize(bytes.size() / sizeof(T));
-      std::memcpy(v.data(), bytes.data(), bytes.size());
+      const std::string_view text = std::string_view(s).substr(s.rfind("b64:", 0) == 0 ? 4 : s.size());
+      const std::size_t bytes = base64Size(text);
+      if (s.rfind("b64:", 0) != 0 || bytes == std::string::npos || bytes % sizeof(T) != 0) fieldTypeError(expected, j);
+      // Straight into the list: a town's meshes are too big to decode twice.
+      v.resize(bytes / sizeof(T));
+      if (!decodeBase64(text, reinterpret_cast<char*>(v.data()))) fieldTypeError(expected, j);
       return;
     }
     Codec<std::vector<T>>::read(v, j, ctx);

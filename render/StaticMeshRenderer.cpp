@@ -191,6 +191,15 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
   vec3("uCamPos", light.camPos);
   const GLint uModel = loc("uModel"), uNormal = loc("uNormalMat");
 
+  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
+  // turning away what lies behind.
+  struct Visible {
+    const Gpu* gpu;
+    Mat4 model;
+    float distance;
+  };
+  std::vector<Visible> visible;
+  visible.reserve(list.size());
   for (const engine::StaticMesh* sm : list) {
     if (!sm->enabled()) continue;
     auto& slot = meshes_[sm];
@@ -213,14 +222,21 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       ++stats.culled;
       continue;
     }
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    // From the camera to the nearest point of the box: a big ground mesh the camera stands
+    // on comes first.
+    visible.push_back({&g, model, glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos)});
+  }
+  std::stable_sort(visible.begin(), visible.end(),
+                   [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+  for (const Visible& v : visible) {
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(v.model));
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(v.model)));
     glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-    glFrontFace(glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW);
-    glBindVertexArray(g.vao);
-    glDrawArrays(GL_TRIANGLES, 0, g.count);
+    glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
+    glBindVertexArray(v.gpu->vao);
+    glDrawArrays(GL_TRIANGLES, 0, v.gpu->count);
     ++stats.drawn;
-    stats.triangles += g.count / 3;
+    stats.triangles += v.gpu->count / 3;
   }
   glBindVertexArray(0);
   return stats;

@@ -111,6 +111,15 @@ TEST(StaticMeshTest, PackedListsReadAsTheirNumbersAndBadOnesAreRefused) {
   const auto& m = ctx.component<engine::StaticMesh>("M");
   EXPECT_EQ(m.vertices, (std::vector<float>{0, 1.5f, -2}));
   EXPECT_EQ(m.triangles, (std::vector<int>{0, 2, 1}));
+  // A length that is not whole groups of four, with its padding: 1.5 alone.
+  SceneContext padded;
+  ASSERT_EQ(
+      padded
+          .adopt(R"({"objects": [{"name": "M", "components": [{"kind": "StaticMesh", "vertices": "b64:AADAPw=="}]}]})")
+          .size(),
+      1u)
+      << padded.error();
+  EXPECT_EQ(padded.component<engine::StaticMesh>("M").vertices, (std::vector<float>{1.5f}));
 
   for (const char* bad : {"AAAAAAAAwD8AAADA", "b64:AAAA*AAA", "b64:AAAAAAA"}) {
     SceneContext other;
