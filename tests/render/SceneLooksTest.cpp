@@ -38,6 +38,19 @@ TEST_F(SceneLooks, TheMarkerThatFollowsTheBusDrawsNothing) {
   EXPECT_EQ(pointer->gameObject().GetComponentInChildren<engine::MeshRenderer>(true), nullptr);
 }
 
+// The loading screen stands alone: through a see-through cover the garage's captions show
+// under its tip line.
+TEST_F(SceneLooks, TheLoadingScreenHidesTheScreenBehindIt) {
+  for (const char* scene : {"LevelSelection", "BusSelection"}) {
+    load(scene);
+    const engine::SceneObject* cover = world.findPath("Canvas/Loading");
+    ASSERT_NE(cover, nullptr) << scene;
+    const auto* img = cover->GetComponent<engine::Image>();
+    ASSERT_NE(img, nullptr) << scene;
+    EXPECT_EQ(img->color.a, 1.0f) << scene;
+  }
+}
+
 // The arcade tracks lie out at sea, far from the town's streets: the caption gives the way
 // straight there, not round the town from the street nearest to each end.
 TEST_F(SceneLooks, TheGuideOnAnArcadeTrackPointsStraightAtTheCheckpoint) {
