@@ -55,7 +55,8 @@ void BM_GamePlaySceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlaySceneLoad)->Unit(benchmark::kMillisecond);
 
-// The share of the load that is JSON parsing alone: the scene and every prefab it names.
+// The scene and its large prefabs parsed by nlohmann's parser alone, as the loader once did;
+// BM_SceneJsonLoaderParse measures the parse the loader uses now.
 void BM_GamePlayJsonParseOnly(benchmark::State& state) {
   std::vector<std::string> texts;
   std::size_t bytes = 0;

@@ -330,7 +330,9 @@ class DocumentBuilder : public nlohmann::json_sax<Json> {
 
 #ifdef BUSGAME_HAVE_SIMDJSON
 // Copies a parsed document into ours, numbers typed as nlohmann types them (a number without
-// a sign is unsigned). False when it nests deeper than we allow, for the slow path to name.
+// a sign is unsigned; only "-0" comes out an unsigned zero where nlohmann makes it a signed
+// one, the same integer either way). False when it nests deeper than we allow, for the slow
+// path to name.
 bool copyDocument(simdjson::dom::element e, Json& out, int depth) {
   using simdjson::dom::element_type;
   switch (e.type()) {

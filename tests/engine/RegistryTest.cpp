@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -124,6 +125,29 @@ TEST_F(RegistryTest, ArgumentsReadFromJsonKeepTheirType) {
   for (const Case& c : cases) EXPECT_EQ(engine::opArgFromJson(engine::Json::parse(c.json)), c.want) << c.json;
   EXPECT_THROW(engine::opArgFromJson(engine::Json::parse("[1]")), engine::FieldError);
   EXPECT_THROW(engine::opArgFromJson(engine::Json::parse("5000000000")), engine::FieldError) << "too large for an int";
+}
+
+// Documents read as nlohmann's own parser reads them, whichever parser the build uses:
+// number types, a key given twice, escapes; and the limits still refuse what they refused.
+TEST(JsonTextTest, DocumentsReadAsNlohmannReadsThemAndTheLimitsHold) {
+  for (const char* text : {R"([5, -5, 0, 1.5, -2e-3, 18446744073709551615, 9223372036854775808, 1e300])",
+                           R"({"a": 1, "b": {"c": [true, false, null]}, "a": "last"})", R"({"s": "\u00e9\n\"q\""})",
+                           R"(  "text at the top"  )", "[[[[]]]]"}) {
+    const engine::Json got = engine::parseJsonText(text), want = engine::Json::parse(text);
+    EXPECT_EQ(got, want) << text;
+    // The same values with the same types: an unsigned 5 and a signed 5 compare equal.
+    std::function<void(const engine::Json&, const engine::Json&)> sameTypes = [&](const auto& a, const auto& b) {
+      ASSERT_EQ(a.type(), b.type()) << text << " at " << a.dump();
+      if (a.is_structured())
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) sameTypes(*ia, *ib);
+    };
+    sameTypes(got, want);
+  }
+  const std::string deepest = std::string(engine::kMaxJsonDepth, '[') + std::string(engine::kMaxJsonDepth, ']');
+  EXPECT_NO_THROW(engine::parseJsonText(deepest));
+  EXPECT_THROW(engine::parseJsonText("[" + deepest + "]"), engine::JsonTextError);
+  for (const char* bad : {"", "[1,]", "{\"a\": 1} x", "1e400", "[\"\xff\"]"})
+    EXPECT_THROW(engine::parseJsonText(bad), engine::JsonTextError) << bad;
 }
 
 }  // namespace
