@@ -1,8 +1,10 @@
 #include "app/Autopilot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/Guide.h"
@@ -12,6 +14,8 @@
 #include "engine/UILayout.h"
 #include "engine/Wayfinding.h"
 #include "engine/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/Joystick.h"
 #include "kit/VehicleController.h"
@@ -26,6 +30,9 @@ using engine::Vec3;
 
 constexpr const char* kControls = "Canvas/HUD/Racing Controls/";
 constexpr float kPi = 3.14159265f;
+constexpr float kCornerCut = 7.0f;
+constexpr float kLane =
+    2.5f;  // metres right of the road's centre line  // metres before a junction where a turn begins
 
 // Buttons a player presses whenever the game offers them: dialogs' confirmations, the door
 // at a stop, the traffic-stop button, the free revive, getting in. Getting out waits until the
@@ -34,8 +41,6 @@ const char* const kConfirm[] = {
     "Canvas/HUD/ObjectiveDialog/OK",
     "Canvas/HUD/OnFoot/HotelObjective/OK",
     "Canvas/HUD/OnFoot/ValetDialog/OK",
-    "Canvas/HUD/OnFoot/EnterCar",
-    "Canvas/HUD/OnFoot/ValetEnterCar",
     "Canvas/HUD/RevivePanel/Revive",
 };
 
@@ -123,9 +128,29 @@ void Autopilot::releaseAll() {
     if (!held_[slot].empty()) release(held_[slot]);
   if (joystickDown_) {
     if (auto* stick = world().findObjectOfType<kit::Joystick>())
-      world().queuePointer({engine::PointerEvent::Up, &stick->gameObject(), {0, 0}, {0, 0}, 3});
+      world().queuePointer({engine::PointerEvent::Up, &stick->gameObject(), world().input().mousePosition, {0, 0}, 0});
     joystickDown_ = false;
   }
+}
+
+// Objectives only the bus can complete: bays and stops (by what the HUD calls them).
+static bool forTheBus(const engine::GuideTarget& g) {
+  for (const char* word : {"bay", "bus stop", "parking"}) {
+    std::string label = g.label;
+    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (label.find(word) != std::string::npos && label.find("post") == std::string::npos) return true;
+  }
+  return false;
+}
+
+bool Autopilot::walkDone() {
+  auto* walker = world().findObjectOfType<kit::Walker>();
+  if (walker == nullptr || !walker->gameObject().activeInHierarchy()) return true;
+  const Vec3 at = walker->transform().position();
+  engine::GuideTarget* goal = engine::guide::next(world(), at);
+  if (goal == nullptr || forTheBus(*goal)) return true;
+  const Vec3 to = goal->transform().position();
+  return glm::length(Vec2{to.x - at.x, to.z - at.z}) < 1.0f;
 }
 
 void Autopilot::walk(engine::SceneObject& joystick) {
@@ -137,16 +162,28 @@ void Autopilot::walk(engine::SceneObject& joystick) {
     releaseAll();
     return;
   }
-  const Vec3 to = goal->transform().position();
-  const Vec2 d{to.x - at.x, to.z - at.z};
-  if (glm::length(d) < 0.4f) {
+  Vec3 to = goal->transform().position();
+  // A bay is for the bus: on foot, the way there is back to the bus first.
+  if (forTheBus(*goal))
+    if (engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get()) to = bus->transform().position();
+  Vec2 d{to.x - at.x, to.z - at.z};
+  if (goal != walkGoal_) {
+    walkGoal_ = goal;
+    walkFrom_ = Vec2{at.x, at.z};
+  }
+  // The arrow marks where to go; what answers (a kiosk, a post) may stand a step beyond it,
+  // so walk on over the arrow the way one came.
+  const Vec2 way{to.x - walkFrom_.x, to.z - walkFrom_.y};
+  if (glm::length(d) < 1.0f && glm::length(way) > 1.0f) d += way / glm::length(way) * 1.2f;
+  if (glm::length(d) < 0.15f) {
     releaseAll();
     return;
   }
-  // The walker reads screen up as the camera's heading when the push began: push afresh
-  // every half second so that it follows the camera as it swings round.
-  const auto* cam = engine::render::activeCamera(world());
-  const Vec3 f = cam ? cam->transform().forward() : Vec3{0, 0, 1};
+  // Screen up is the heading of the camera the walker follows (its own view, else the main
+  // camera) as it was when the push began.
+  const engine::SceneObject* cam = world().findWithTag("MainCamera");
+  const engine::Transform* view = walker->view.get() ? walker->view.get() : cam ? &cam->transform() : nullptr;
+  const Vec3 f = view ? view->forward() : Vec3{0, 0, 1};
   const float camYaw = std::atan2(f.x, f.z);
   const float want = std::atan2(d.x, d.y);
   const float rel = wrapAngle(want - camYaw);
@@ -156,11 +193,30 @@ void Autopilot::walk(engine::SceneObject& joystick) {
   const Vec2 centre = rect.center();
   const float reach = std::max(rect.w, 40.0f) * 0.45f;
   const Vec2 push = centre + Vec2{std::sin(rel), std::cos(rel)} * reach;
-  const bool fresh = !joystickDown_ || std::fmod(result.time, 0.5) < 0.02;
-  if (fresh && joystickDown_) world().queuePointer({engine::PointerEvent::Up, &joystick, centre, {0, 0}, 3});
-  if (fresh) world().queuePointer({engine::PointerEvent::Down, &joystick, centre, {0, 0}, 3});
-  world().queuePointer({engine::PointerEvent::Drag, &joystick, push, push - centre, 3});
+  // The stick follows the first finger, as a phone's emulated mouse does: the pedals are let
+  // go while walking. Let go for a few frames every second so that the walker takes the
+  // camera's new heading.
+  engine::Input& in = world().input();
+  if (joystickDown_ && result.time - pushedAt_ > 1.0) {
+    in.mousePosition = centre;
+    world().queuePointer({engine::PointerEvent::Up, &joystick, centre, {0, 0}, 0});
+    joystickDown_ = false;
+    releasedAt_ = result.time;
+    return;
+  }
+  if (!joystickDown_ && result.time - releasedAt_ < 0.05) return;
+  if (!joystickDown_) {
+    in.mousePosition = centre;
+    world().queuePointer({engine::PointerEvent::Down, &joystick, centre, {0, 0}, 0});
+    pushedAt_ = result.time;
+  }
+  in.mouseDelta = push - in.mousePosition;
+  in.mousePosition = push;
+  world().queuePointer({engine::PointerEvent::Drag, &joystick, push, push - centre, 0});
   joystickDown_ = true;
+  if (trace && std::fmod(result.time, 1.0) < 0.017)
+    say("walking " + walker->gameObject().path() + " at " + fmt(at.x) + "," + fmt(at.z) + " to " + fmt(to.x) + "," +
+        fmt(to.z) + " rel " + fmt(rel, 2));
   if (haveLast_) result.distance += glm::length(Vec2{at.x - last_.x, at.z - last_.z});
   last_ = at;
   haveLast_ = true;
@@ -243,11 +299,85 @@ void Autopilot::drive(float dt) {
   // A point some way along the road route, further at speed, so that corners are cut smoothly.
   const Vec2 here{at.x, at.z};
   const Vec2 goal{way.to.x, way.to.z};
+  const bool bay = way.target && (way.target->label.find("top") != std::string::npos ||
+                                  way.target->label.find("ay") != std::string::npos ||
+                                  way.target->label.find("ark") != std::string::npos);
   const float lookahead = 9.0f + std::abs(speed) * 0.9f;
   Vec2 aim = goal;
+  // The route runs from the bus to the nearest road and on along it; once the bus has cut a
+  // corner that nearest road may be the one it has just left, so follow the route from the
+  // point on its first stretch of road nearest the bus, not from its first point.
+  std::vector<Vec2> road;
+  if (way.route.size() >= 2) {
+    size_t best = 1;
+    Vec2 from = way.route[1];
+    float bestD = glm::length(from - here), walked = 0;
+    for (size_t i = 2; i < way.route.size() && walked < 30; ++i) {
+      const Vec2 a = way.route[i - 1], b = way.route[i];
+      const Vec2 ab = b - a;
+      const float len2 = glm::dot(ab, ab);
+      const float u = len2 > 1e-6f ? std::clamp(glm::dot(here - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      const Vec2 q = a + ab * u;
+      if (glm::length(q - here) <= bestD + 0.5f) {
+        bestD = glm::length(q - here);
+        best = i;
+        from = q;
+      }
+      walked += std::sqrt(len2);
+    }
+    road.push_back(from);
+    for (size_t i = best; i < way.route.size(); ++i) road.push_back(way.route[i]);
+  }
+  if (road.empty()) road = way.route;
+  // Off the town's road plan (a level's road of its own), the objective is driven to
+  // straight, as a player would who sees it ahead.
+  const bool offPlan = way.route.size() >= 2 && glm::length(way.route[1] - here) > 15;
+  if (offPlan) road = {goal};
+  // Keep to the right-hand lane, as the traffic does; the objective itself stays where it is,
+  // and a bay off the road is driven into straight from the road.
+  bool bayOnLeft = false;
+  if (road.size() >= 3 && glm::length(goal - road[road.size() - 2]) > 3) {
+    const Vec2 d = road[road.size() - 2] - road[road.size() - 3], g = goal - road[road.size() - 2];
+    bayOnLeft = d.x * g.y - d.y * g.x > 0;
+  }
+  if (road.size() >= 2 && !(glm::length(goal - here) < (bayOnLeft ? 60.0f : bay ? 30.0f : 0.0f))) {
+    std::vector<Vec2> lane = road;
+    auto right = [](Vec2 d) {
+      const float l = glm::length(d);
+      return l > 1e-3f ? Vec2{d.y, -d.x} / l : Vec2{0, 0};
+    };
+    for (size_t i = 0; i + 1 < road.size(); ++i) {
+      const Vec2 a = i > 0 ? right(road[i] - road[i - 1]) : Vec2{0, 0};
+      const Vec2 b = right(road[i + 1] - road[i]);
+      Vec2 n = a + b;
+      if (glm::length(n) < 1e-3f) n = b;
+      n = glm::normalize(n);
+      const float c = std::max(0.5f, glm::dot(n, b));
+      lane[i] = road[i] + n * (kLane * laneSide_ / c);
+    }
+    road = lane;
+  }
+  // A 12 m bus cannot turn on a junction's centre: cut each corner short, beginning the
+  // turn some metres before it.
+  const std::vector<Vec2> plan = road;
+  if (road.size() >= 3) {
+    std::vector<Vec2> cut{road.front()};
+    for (size_t i = 1; i + 1 < road.size(); ++i) {
+      const Vec2 a = road[i] - road[i - 1], b = road[i + 1] - road[i];
+      const float la = glm::length(a), lb = glm::length(b);
+      if (la < 0.5f || lb < 0.5f) continue;
+      const float c = std::min({kCornerCut, la * 0.5f, lb * 0.5f});
+      cut.push_back(road[i] - a / la * c);
+      cut.push_back(road[i] + b / lb * c);
+    }
+    cut.push_back(road.back());
+    road = cut;
+  }
   float along = 0;
-  Vec2 prev = here;
-  for (const Vec2& p : way.route) {
+  // Steer from the rear axle, round which the bus turns.
+  const Vec3 fwd0 = bus->transform().forward();
+  Vec2 prev = here - Vec2{fwd0.x, fwd0.z} * 2.7f;
+  for (const Vec2& p : road) {
     const float seg = glm::length(p - prev);
     if (along + seg >= lookahead && seg > 1e-3f) {
       aim = prev + (p - prev) * ((lookahead - along) / seg);
@@ -261,27 +391,69 @@ void Autopilot::drive(float dt) {
 
   const Vec3 fwd = bus->transform().forward();
   const float heading = std::atan2(fwd.x, fwd.z);
-  const Vec2 d = aim - here;
+  const Vec2 d = aim - (here - Vec2{fwd.x, fwd.z} * 2.7f);
   const float err = wrapAngle(std::atan2(d.x, d.y) - heading);
 
   // Reversing out of a wall: a while on the brake (which reverses at a standstill), wheels
   // turned the other way.
-  if (result.time < reverseUntil_) {
+  if (result.time < reverseUntil_ && glm::length(here - reverseFrom_) < 4) {
     hold("Brake");
     hold(err > 0 ? "Left" : "Right");
     return;
   }
 
   // Slow for sharp turns and for the goal itself, where bays and stops want the bus stopped.
-  const bool bay = way.target && (way.target->label.find("top") != std::string::npos ||
-                                  way.target->label.find("ay") != std::string::npos ||
-                                  way.target->label.find("ark") != std::string::npos);
-  float want = 14.0f;
+  float want = cruise;
   want = std::min(want, 3.0f + 0.5f * std::max(0.0f, toGoal - (bay ? 4.0f : 0.0f)));
   if (!bay) want = std::max(want, 7.0f);
+  // Slow ahead of the route's corners, in time to take them: the sharper, the slower.
+  {
+    float dist = glm::length((plan.empty() ? goal : plan.front()) - here);
+    for (size_t i = 1; i + 1 < plan.size() && dist < 60; ++i) {
+      const Vec2 a = plan[i] - plan[i - 1], b = plan[i + 1] - plan[i];
+      dist += glm::length(a);
+      if (glm::length(a) < 0.5f || glm::length(b) < 0.5f) continue;
+      const float turn = std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
+      const float corner = std::max(3.5f, 14.0f - turn / (kPi / 2) * 10.0f);
+      want = std::min(want, std::sqrt(corner * corner + 2 * braking * std::max(0.0f, dist - 6)));
+    }
+  }
+  // Something that moves ahead (a car, an opponent, a cart): keep a gap that shrinks to a
+  // stop a few metres behind it.
+  ahead_ = 1e9f;
+  const Vec3 right3 = bus->transform().right();
+  for (float side : {-1.1f, 0.0f, 1.1f}) {
+    const float look = 7.0f + std::max(4.0f, speed * speed / (2 * braking) + speed * 0.6f);
+    for (float turn : {0.0f, err * 0.4f}) {
+      const Vec3 dir = Vec3{std::sin(heading + turn), 0, std::cos(heading + turn)};
+      engine::RaycastHit hit;
+      if (engine::Physics::Raycast(at + Vec3{0, 1.0f, 0} + right3 * side + fwd * 5.5f, dir, hit, look) &&
+          hit.rigidbody != nullptr && &hit.rigidbody->gameObject() != bus)
+        ahead_ = std::min(ahead_, hit.distance);
+    }
+  }
+  if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
+  // Held up behind something slow for a while on a straight: pass it in the other lane
+  // while nothing comes the other way there, then back to the right-hand lane.
+  if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 40) {
+    if (result.time - heldUpSince_ > 3 && laneSide_ > 0) {
+      engine::RaycastHit hit;
+      const Vec3 left = at + Vec3{0, 1.0f, 0} - right3 * (2 * kLane) + fwd * 5.5f;
+      if (!engine::Physics::Raycast(left, fwd, hit, 40.0f) || hit.rigidbody == nullptr) {
+        laneSide_ = -1;
+        passUntil_ = result.time + 8;
+        say("passing");
+      }
+    }
+  } else {
+    heldUpSince_ = result.time;
+  }
+  if (laneSide_ < 0 && (result.time > passUntil_ || toGoal < 30)) laneSide_ = 1;
   if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
   if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
-  if (bay && toGoal < 2.5f) want = 0;
+  // Creep the last metres: a tight bay's marker wants the bus's middle within a metre of it.
+  if (bay && toGoal < 5) want = std::min(want, 0.5f + 0.5f * toGoal);
+  if (bay && toGoal < 1.0f) want = 0;
 
   if (want <= 0.01f) {
     hold("Brake");
@@ -301,17 +473,36 @@ void Autopilot::drive(float dt) {
   else
     release(held_[1]);
 
-  // Progress: nearer the goal than ever within 12 s, or back off and try again.
+  // Progress: nearer the goal than ever within 12 s, or back off and try again; and
+  // straight away when the pedal is down and the bus does not move (against a wall).
+  if (held_[0] != "Race" || std::abs(speed) > 0.3f) stuckSince_ = result.time;
   if (toGoal < bestDistance_ - 0.5f) {
     bestDistance_ = toGoal;
     progressAt_ = result.time;
-  } else if (result.time - progressAt_ > 12 && std::abs(speed) < 1.0f) {
+  }
+  if ((result.time - progressAt_ > 12 && std::abs(speed) < 1.0f) || result.time - stuckSince_ > 2.5) {
+    stuckSince_ = result.time;
     say("backing up");
-    reverseUntil_ = result.time + 2.5;
+    reverseUntil_ = result.time + 5;
+    reverseFrom_ = here;
     progressAt_ = result.time;
     bestDistance_ = 1e9f;
   }
-  (void)dt;
+  if (trace && std::fmod(result.time, 1.0) < dt)
+    for (float side : {-1.2f, 0.0f, 1.2f}) {
+      const Vec3 r = bus->transform().right();
+      engine::RaycastHit hit;
+      if (engine::Physics::Raycast(at + Vec3{0, 1.0f, 0} + r * side, fwd, hit, 12.0f))
+        say("  ray " + fmt(side) + " hits " + hit.transform()->gameObject().path() + " at " + fmt(hit.distance));
+    }
+  if (trace && std::fmod(result.time, 1.0) < dt)
+    say("at " + fmt(at.x) + "," + fmt(at.z) + " v=" + fmt(speed) + " goal " + fmt(goal.x) + "," + fmt(goal.y) +
+        " d=" + fmt(toGoal) + " err=" + fmt(err, 2) + " want=" + fmt(want) + " aim " + fmt(aim.x) + "," + fmt(aim.y) +
+        " route" + [&] {
+          std::string r;
+          for (const Vec2& p : way.route) r += " " + fmt(p.x, 0) + "," + fmt(p.y, 0);
+          return r;
+        }());
 }
 
 void Autopilot::Update() {
@@ -336,20 +527,34 @@ void Autopilot::Update() {
     bool pressed = false;
     for (const char* path : kConfirm)
       if (!pressed && pressShown(path)) pressed = true;
+    // Back into the bus once the walk is over: not while the guide still points somewhere
+    // to walk to (the game offers the way back in as soon as one is out).
+    if (!pressed && walkDone())
+      for (const char* path : {"Canvas/HUD/OnFoot/EnterCar", "Canvas/HUD/OnFoot/ValetEnterCar"})
+        if (!pressed && pressShown(path)) pressed = true;
     if (!pressed)
       if (engine::SceneObject* hud = w.findPath("Canvas/HUD")) {
         std::vector<engine::SceneObject*> doors;
+        buttonsNamed(*hud, "OK", doors);
+        buttonsNamed(*hud, "Yes", doors);
         buttonsNamed(*hud, "Door", doors);
         buttonsNamed(*hud, "StopCar", doors);
         for (engine::SceneObject* d : doors)
           if (!pressed) pressed = pressShown(d->path());
       }
     // Out of the bus only once the game has taken the wheel (a bay's takeover).
-    if (!pressed && !shown(w.findPath("Canvas/HUD/Racing Controls")))
-      pressed = pressShown("Canvas/HUD/OnFoot/ExitCar");
+    if (!pressed && !shown(w.findPath("Canvas/HUD/Racing Controls"))) pressed = pressShown("Canvas/HUD/OnFoot/ExitCar");
     if (pressed) lastPress_ = result.time;
   }
 
+  if (trace && std::fmod(result.time, 5.0) < 0.017)
+    if (engine::SceneObject* hud = w.findPath("Canvas/HUD")) {
+      std::vector<engine::SceneObject*> all;
+      buttonsNamed(*hud, "", all);
+      std::string names;
+      for (auto* b : all) names += " " + b->path().substr(11);
+      say("buttons:" + names);
+    }
   engine::GuideTarget* g = engine::guide::next(w, last_);
   const std::string name = g ? g->gameObject().path() : "";
   if (name != target_) {
@@ -369,7 +574,13 @@ void Autopilot::Update() {
   }
   if (joystickDown_) releaseAll();
   if (!surveyed_) surveyTrack();
-  if (!shown(w.findPath("Canvas/HUD/Racing Controls"))) return;
+  if (!shown(w.findPath("Canvas/HUD/Racing Controls"))) {
+    // The game has the bus (a countdown, a bay's takeover): nothing is held, and waiting is
+    // not being stuck.
+    if (!held_[0].empty() || !held_[1].empty()) releaseAll();
+    stuckSince_ = progressAt_ = result.time;
+    return;
+  }
   if (track_ != nullptr)
     driveTrack();
   else
@@ -381,14 +592,22 @@ int runAutopilot(engine::World& world, int mode, int level, std::ostream& out) {
   engine::SettingsStore& store = world.store();
   store.SetInt("SelectedMode", mode);
   store.SetInt("CurrentLevel" + std::to_string(mode), level);
-  store.SetInt("totalLevels" + std::to_string(mode), std::max(level, store.GetInt("totalLevels" + std::to_string(mode), 1)));
+  store.SetInt("totalLevels" + std::to_string(mode),
+               std::max(level, store.GetInt("totalLevels" + std::to_string(mode), 1)));
   if (store.GetInt("SelectedBus", 0) < 1) store.SetInt("SelectedBus", 1);
   store.SetInt("Controls", 2);
   if (!world.LoadScene("GamePlay")) return 2;
   engine::SceneObject& host = world.createObject("Autopilot");
   world.DontDestroyOnLoad(host);
   auto& pilot = host.AddComponent<Autopilot>();
+  pilot.trace = std::getenv("BUSGAME_AUTOPILOT_TRACE") != nullptr;
   pilot.out = &out;
+  // Against the clock and in the race the bus is driven hard; in town with the fares aboard,
+  // steadily.
+  if (mode == 2) {
+    pilot.cruise = 22;
+    pilot.braking = 4;
+  }
   out << "autopilot: mode " << mode << " level " << level << std::endl;
   const double dt = 1.0 / 60.0;
   for (long frame = 0; frame < 60L * 60 * 30 && !pilot.result.finished; ++frame) world.frame(dt);

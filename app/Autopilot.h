@@ -16,6 +16,7 @@
 namespace engine {
 class World;
 class SceneObject;
+class GuideTarget;
 }  // namespace engine
 
 namespace app {
@@ -23,9 +24,9 @@ namespace app {
 struct AutopilotResult {
   bool finished = false;
   bool won = false;
-  double time = 0;      // game seconds from the start of the level
-  float distance = 0;   // metres driven or walked
-  std::string why;      // for a failure: what ended it
+  double time = 0;     // game seconds from the start of the level
+  float distance = 0;  // metres driven or walked
+  std::string why;     // for a failure: what ended it
 };
 
 class Autopilot : public engine::Component {
@@ -35,6 +36,13 @@ class Autopilot : public engine::Component {
   std::ostream* out = nullptr;
   double limit = 900;  // game seconds before it gives up
   AutopilotResult result;
+  float cruise = 14;     // m/s on a straight road
+  float braking = 2.5f;  // m/s², planned when slowing for a corner
+  bool trace = false;
+  float ahead_ = 1e9f;
+  float laneSide_ = 1;                      // 1: the right-hand lane; -1: passing in the other
+  double heldUpSince_ = 0, passUntil_ = 0;  // metres to something that moves in the bus's way  // a line a second on
+                                            // where it is and where it is heading
 
   static void describe(engine::Kind<Autopilot>& k);
 
@@ -45,6 +53,7 @@ class Autopilot : public engine::Component {
   void surveyTrack();
   void driveTrack();
   void walk(engine::SceneObject& joystick);
+  bool walkDone();
   void hold(const std::string& control);
   void release(const std::string& control);
   void releaseAll();
@@ -58,8 +67,13 @@ class Autopilot : public engine::Component {
   double progressAt_ = 0;
   float bestDistance_ = 1e9f;
   double reverseUntil_ = -1;
+  double stuckSince_ = 0;
+  engine::Vec2 reverseFrom_{0, 0};
   std::string held_[3];  // pedal, steering, joystick
   bool joystickDown_ = false;
+  double pushedAt_ = 0, releasedAt_ = -1;
+  const engine::GuideTarget* walkGoal_ = nullptr;
+  engine::Vec2 walkFrom_{0, 0};  // where the walk to walkGoal_ began
   // A stunt track: straight along +z from its origin, hazards kept to one side or the middle.
   engine::SceneObject* track_ = nullptr;
   bool surveyed_ = false;

@@ -11,7 +11,10 @@ kind() {
     "1 4") echo "hotel" ;;
     "1 5") echo "traffic stop" ;;
     "2 5") echo "race" ;;
-    *) echo "stunt track" ;;
+    *)
+      # An arcade track with ramps is a stunt track; one with only hurdles and hazards, a hurdle track.
+      if grep -Eq "^$2 +[a-z]+ +[0-9.]+ +:.* U[0-9]" tools/gentracks.txt; then echo "stunt track"; else echo "hurdle track"; fi
+      ;;
   esac
 }
 out=build/levels.md
