@@ -35,6 +35,9 @@ bool shown(const World& world, const std::vector<std::string>& showWith) {
   return !any;
 }
 
+// Further from a street than this, in metres, a point is not in the town at all.
+constexpr float kOffRoad = 150;
+
 Way find(const World& world, const std::string& follow) {
   Way way;
   const SceneObject* player = world.findWithTag(follow);
@@ -49,7 +52,11 @@ Way find(const World& world, const std::string& follow) {
   // Along the roads only when the target is not simply straight ahead on the same street:
   // the plan's route starts and ends on centre lines, so it begins and ends with the true
   // points.
-  if (const RoadNetwork* net = roads::find(world)) {
+  // A player or a target far from every street (the arcade tracks out at sea) is not led
+  // round the town: the way there is straight.
+  const RoadNetwork* net = roads::find(world);
+  if (net != nullptr && (net->nearest(a).distance > kOffRoad || net->nearest(b).distance > kOffRoad)) net = nullptr;
+  if (net != nullptr) {
     std::vector<Vec2> r = net->route(a, b);
     if (!r.empty()) {
       way.route.push_back(a);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Render.h"
+#include "engine/SettingsStore.h"
 #include "engine/UI.h"
+#include "engine/Wayfinding.h"
 #include "game/missions/CheckPointScript.h"
 #include "render/Assets.h"
 #include "render/UIRenderer.h"
@@ -34,6 +36,33 @@ TEST_F(SceneLooks, TheMarkerThatFollowsTheBusDrawsNothing) {
   const auto* pointer = world.findObjectOfType<game::CarPointerScript>();
   ASSERT_NE(pointer, nullptr);
   EXPECT_EQ(pointer->gameObject().GetComponentInChildren<engine::MeshRenderer>(true), nullptr);
+}
+
+// The loading screen stands alone: through a see-through cover the garage's captions show
+// under its tip line.
+TEST_F(SceneLooks, TheLoadingScreenHidesTheScreenBehindIt) {
+  for (const char* scene : {"LevelSelection", "BusSelection"}) {
+    load(scene);
+    const engine::SceneObject* cover = world.findPath("Canvas/Loading");
+    ASSERT_NE(cover, nullptr) << scene;
+    const auto* img = cover->GetComponent<engine::Image>();
+    ASSERT_NE(img, nullptr) << scene;
+    EXPECT_EQ(img->color.a, 1.0f) << scene;
+  }
+}
+
+// The arcade tracks lie out at sea, far from the town's streets: the caption gives the way
+// straight there, not round the town from the street nearest to each end.
+TEST_F(SceneLooks, TheGuideOnAnArcadeTrackPointsStraightAtTheCheckpoint) {
+  load("MainMenu");
+  world.store().SetInt("SelectedMode", 3);
+  world.store().SetInt("CurrentLevel3", 1);
+  load("GamePlay");
+  const engine::guide::Way way = engine::guide::find(world, "Player");
+  ASSERT_NE(way.target, nullptr);
+  const float straight = glm::distance(engine::Vec2(way.from.x, way.from.z), engine::Vec2(way.to.x, way.to.z));
+  EXPECT_LT(straight, 300.0f) << "the first checkpoint is up the track";
+  EXPECT_NEAR(way.distance, straight, 1.0f) << engine::guide::caption(way);
 }
 
 }  // namespace
