@@ -4,6 +4,7 @@
 #include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameConstant.h"
 #include "game/progress/GameplayScript.h"
+#include "game/progress/LevelBriefing.h"
 #include "game/progress/LevelManagerScript.h"
 #include "game/progress/PauseMenuScript.h"
 #include "game/progress/ScreenShotScript.h"
@@ -15,6 +16,7 @@ namespace game {
 void registerProgressKinds(engine::Registry& r) {
   r.add<GameplayScript>("GameplayScript");
   r.add<LevelManagerScript>("LevelManagerScript");
+  r.add<LevelBriefing>("LevelBriefing");
   r.add<ScreenShotScript>("ScreenShotScript");
   r.add<PauseMenuScript>("PauseMenuScript");
   r.add<PauseMenuScriptAnimations>("PauseMenuScriptAnimations");

@@ -1,0 +1,13 @@
+#include "game/progress/LevelBriefing.h"
+
+namespace game {
+
+void LevelBriefing::OnEnable() {
+  if (target && !text.empty()) target->text = text;
+}
+
+void LevelBriefing::describe(engine::Kind<LevelBriefing>& k) {
+  k.field("target", &LevelBriefing::target).field("text", &LevelBriefing::text);
+}
+
+}  // namespace game
