@@ -5,6 +5,20 @@
 
 namespace engine {
 
+// Shared by both navigation backends (the Detour mesh and the road plan).
+std::unique_ptr<NavWorld> NavWorld::attach(World& world) {
+  std::unique_ptr<NavWorld> n(new NavWorld(world));
+  world.addSubsystem(n.get());
+  return n;
+}
+
+NavWorld* NavWorld::of(const World& world) {
+  for (Subsystem* s : world.subsystems())
+    if (auto* n = dynamic_cast<NavWorld*>(s)) return n;
+  return nullptr;
+}
+
+
 bool NavMeshAgent::SetDestination(const Vec3& target) {
   destination_ = target;
   hasDestination_ = true;

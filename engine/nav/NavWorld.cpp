@@ -321,18 +321,6 @@ struct NavWorld::Impl {
   }
 };
 
-std::unique_ptr<NavWorld> NavWorld::attach(World& world) {
-  std::unique_ptr<NavWorld> n(new NavWorld(world));
-  world.addSubsystem(n.get());
-  return n;
-}
-
-NavWorld* NavWorld::of(const World& world) {
-  for (Subsystem* s : world.subsystems())
-    if (auto* n = dynamic_cast<NavWorld*>(s)) return n;
-  return nullptr;
-}
-
 NavWorld::NavWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
 
 NavWorld::~NavWorld() {
