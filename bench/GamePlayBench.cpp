@@ -9,6 +9,7 @@
 
 #include "app/Options.h"
 #include "app/Setup.h"
+#include "bench/HiddenWindow.h"
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/UILayout.h"
@@ -72,15 +73,6 @@ void BM_GamePlayJsonParseOnly(benchmark::State& state) {
   state.counters["kB"] = static_cast<double>(bytes) / 1024.0;
 }
 BENCHMARK(BM_GamePlayJsonParseOnly)->Unit(benchmark::kMillisecond);
-
-std::unique_ptr<frontend::GlWindow> openHidden(benchmark::State& state) {
-  frontend::WindowSetup setup;
-  setup.hidden = true;
-  std::string error;
-  auto w = frontend::GlWindow::open(setup, error);
-  if (!w) state.SkipWithError(error.c_str());
-  return w;
-}
 
 // Level 1 with its objective confirmed and the bus driving, so that the chase camera looks
 // down the street as a player sees it.

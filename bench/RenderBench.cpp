@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/HiddenWindow.h"
 #include "engine/EngineKinds.h"
 #include "engine/RenderKinds.h"
 #include "engine/SceneLoader.h"
@@ -71,15 +72,6 @@ struct Town {
   }
   std::size_t objects() const { return world.objectCount(); }
 };
-
-std::unique_ptr<frontend::GlWindow> openHidden(benchmark::State& state) {
-  frontend::WindowSetup setup;
-  setup.hidden = true;
-  std::string error;
-  auto w = frontend::GlWindow::open(setup, error);
-  if (!w) state.SkipWithError(error.c_str());
-  return w;
-}
 
 void BM_TownDrawn(benchmark::State& state) {
   auto window = openHidden(state);

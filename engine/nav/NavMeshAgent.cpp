@@ -18,7 +18,6 @@ NavWorld* NavWorld::of(const World& world) {
   return nullptr;
 }
 
-
 bool NavMeshAgent::SetDestination(const Vec3& target) {
   destination_ = target;
   hasDestination_ = true;
