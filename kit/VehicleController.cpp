@@ -143,7 +143,7 @@ void VehicleController::FixedUpdate() {
   applyTuning(*rb);
 
   const float throttle = processInput ? clampInput(throttleInput, -1, 1) : 0;
-  const float steer = processInput ? clampInput(steerInput, -1, 1) : 0;
+  const float wantedSteer = processInput ? clampInput(steerInput, -1, 1) : 0;
   const float brakePedal = processInput ? clampInput(brakeInput, 0, 1) : 1;
   const float handbrake = processInput ? clampInput(handbrakeInput, 0, 1) : 0;
   const float driveForce = std::max(0.0f, finiteOr(maxDriveForce, 0));
@@ -184,7 +184,15 @@ void VehicleController::FixedUpdate() {
   const float v2 = speed_ * speed_;
   if (maxLateralAcceleration > 0 && wheelbase > 0 && v2 > 0.01f)
     limit = std::min(limit, std::atan(wheelbase * maxLateralAcceleration / v2) * engine::math::kRad2Deg);
-  steerAngle_ = steer * limit;
+  {
+    // Towards the centre (or across it) at the return rate, away from it at the steering rate.
+    const float dt = time().fixedDeltaTime;
+    const bool outward = wantedSteer * steer_ >= 0 && std::fabs(wantedSteer) > std::fabs(steer_);
+    const float seconds = finiteOr(outward ? steerTime : steerReturnTime, 0);
+    const float step = seconds > 0 ? dt / seconds : 2.0f;
+    steer_ += std::clamp(wantedSteer - steer_, -step, step);
+  }
+  steerAngle_ = steer_ * limit;
   const float tanMean = std::tan(steerAngle_ * engine::math::kDeg2Rad);
   const float turnRadius = std::fabs(tanMean) > 1e-5f ? wheelbase / tanMean : 0;  // signed, + to the right
 
@@ -245,6 +253,7 @@ void VehicleController::ResetVehicle() {
   }
   sim_.resetSuspension();
   speed_ = 0;
+  steer_ = 0;
 }
 
 void VehicleController::describe(engine::Kind<VehicleController>& k) {
@@ -256,6 +265,8 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("maxSpeedReverse", &VehicleController::maxSpeedReverse)
       .field("maxSteerAngle", &VehicleController::maxSteerAngle)
       .field("maxLateralAcceleration", &VehicleController::maxLateralAcceleration)
+      .field("steerTime", &VehicleController::steerTime)
+      .field("steerReturnTime", &VehicleController::steerReturnTime)
       .field("centerOfMass", &VehicleController::centerOfMass)
       .field("aeroDrag", &VehicleController::aeroDrag)
       .field("rollingResistance", &VehicleController::rollingResistance)
@@ -271,6 +282,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .state("handbrakeInput", &VehicleController::handbrakeInput)
       .state("speed", &VehicleController::speed_)
       .state("steerAngle", &VehicleController::steerAngle_)
+      .state("steerAmount", &VehicleController::steer_)
       .op("ResetVehicle", &VehicleController::ResetVehicle);
 }
 

@@ -44,7 +44,12 @@ class VehicleController : public engine::Component {
   float mass = 11000;           // kg, of the bus's rigid body
 
   float maxSpeedReverse = 20;  // km/h
-  float maxSteerAngle = 31;    // degrees, at walking pace
+  float maxSteerAngle = 37;    // degrees, at walking pace: a 12 m bus turns kerb to kerb in about 22 m
+  // Seconds the front wheels take from straight ahead to full lock, and back from full lock:
+  // a held key or button turns them briskly, a tap turns them a little, and letting go
+  // straightens them just as quickly.
+  float steerTime = 0.3f;
+  float steerReturnTime = 0.3f;
   // Steering closes with speed so that a turn asks no more sideways grip than this (m/s²).
   float maxLateralAcceleration = 5;
   engine::Vec3 centerOfMass{0, 0.75f, -0.2f};
@@ -68,6 +73,8 @@ class VehicleController : public engine::Component {
   float speed() const { return speed_; }
   // Degrees at the front axle as applied on the last physics step; positive turns right.
   float steerAngle() const { return steerAngle_; }
+  // Share of full lock applied on the last physics step (-1..1), on its way to steerInput.
+  float steerAmount() const { return steer_; }
   void ResetVehicle();
   void Awake() override;
   void FixedUpdate() override;
@@ -83,6 +90,7 @@ class VehicleController : public engine::Component {
 
   float speed_ = 0;
   float steerAngle_ = 0;  // degrees, as applied on the last step
+  float steer_ = 0;       // -1..1, where the wheels have got to on their way to steerInput
   engine::Ref<engine::Rigidbody> body_;
   engine::RaycastVehicle sim_;
   std::vector<engine::WheelSetup> setups_;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/SettingsStore.h"
 #include "engine/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/World.h"
 #include "game/progress/GameplayScript.h"
 
@@ -21,7 +23,9 @@ void CameraSmoothFollowSettings::describe(engine::Fields<CameraSmoothFollowSetti
       .field("heightDamping", &S::heightDamping)
       .field("rotationDamping", &S::rotationDamping)
       .field("followVelocity", &S::followVelocity)
-      .field("velocityDamping", &S::velocityDamping);
+      .field("velocityDamping", &S::velocityDamping)
+      .field("minDistance", &S::minDistance)
+      .field("wallMargin", &S::wallMargin);
 }
 
 void CameraOrbitSettings::describe(engine::Fields<CameraOrbitSettings>& f) {
@@ -40,7 +44,19 @@ void CameraOrbitSettings::describe(engine::Fields<CameraOrbitSettings>& f) {
 
 namespace {
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * math::clamp01(t); }
+// The player's last camera choice, so that a restart or a fall into the water keeps it.
+constexpr const char* kCameraModeKey = "CameraMode";
+// How quickly the chase camera backs out again once scenery no longer stands behind the bus.
+constexpr float kClearOutRate = 2;
 }  // namespace
+
+void VehicleCameraController::Awake() {
+  const int stored = store().GetInt(kCameraModeKey, static_cast<int>(mode));
+  if (stored == static_cast<int>(Mode::SmoothFollow) || stored == static_cast<int>(Mode::MouseOrbit)) {
+    mode = static_cast<Mode>(stored);
+    m_prevMode = mode;
+  }
+}
 
 void VehicleCameraController::OnEnable() {
   m_transform = &transform();
@@ -64,6 +80,26 @@ void VehicleCameraController::ResetCamera() {
   m_smoothLastPos = t->position();
   m_smoothVelocity = t->forward() * 2.0f;
   m_smoothTargetAngle = t->eulerAngles().y;
+  m_clearDistance = -1;
+}
+
+void VehicleCameraController::SnapBehind() {
+  ResetCamera();
+  engine::Transform* t = target.get();
+  if (t == nullptr || !m_transform) return;
+  engine::Transform& cam = *m_transform;
+  const float yaw = t->eulerAngles().y;
+  m_orbitX = yaw;
+  if (mode == Mode::MouseOrbit) {
+    cam.setRotation(math::fromEuler({m_orbitY, m_orbitX, 0}));
+    cam.setPosition(t->position() + cam.rotation() * Vec3(0, 0, -m_orbitDistance));
+    return;
+  }
+  cam.setRotation(math::fromEuler({0, yaw, 0}));
+  Vec3 p = cam.position();
+  p.y = t->position().y + smoothFollowSettings.height;
+  cam.setPosition(p);
+  followStep(0);
 }
 
 VehicleCameraController::Mode VehicleCameraController::nextMode(Mode m) {
@@ -71,7 +107,12 @@ VehicleCameraController::Mode VehicleCameraController::nextMode(Mode m) {
   return static_cast<Mode>(static_cast<int>(m) + 1);
 }
 
-void VehicleCameraController::CameraButtonClicked() { mode = nextMode(mode); }
+void VehicleCameraController::CameraButtonClicked() { switchMode(); }
+
+void VehicleCameraController::switchMode() {
+  mode = nextMode(mode);
+  store().SetInt(kCameraModeKey, static_cast<int>(mode));
+}
 
 void VehicleCameraController::isdragging(bool _isdrag) { isdrag = _isdrag; }
 
@@ -82,7 +123,7 @@ void VehicleCameraController::showOrbitSurface(bool on) {
 }
 
 void VehicleCameraController::LateUpdate() {
-  if (input().GetKeyDown(changeCameraKey)) mode = nextMode(mode);
+  if (input().GetKeyDown(changeCameraKey)) switchMode();
   if (mode != m_prevMode) {
     ResetCamera();
     m_prevMode = mode;
@@ -110,6 +151,12 @@ void VehicleCameraController::followStep(float dt) {
     Vec3 v = (targetPos - m_smoothLastPos) / dt;
     v.y = 0;
     if (glm::length(v) > 1.0f) {
+      // Pulling away after reversing (or after bouncing off a wall): the remembered backward
+      // travel is dropped, so that the camera swings back behind the bus at once instead of
+      // waiting for the smoothing to wear it off.
+      Vec3 ahead = t->forward();
+      ahead.y = 0;
+      if (glm::dot(v, ahead) > 0 && glm::dot(m_smoothVelocity, ahead) < 0) m_smoothVelocity = v;
       m_smoothVelocity = lerp(m_smoothVelocity, v, s.velocityDamping * dt);
       m_smoothTargetAngle = std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * math::kRad2Deg;
     }
@@ -123,8 +170,57 @@ void VehicleCameraController::followStep(float dt) {
 
   Vec3 pos = targetPos - (math::angleAxis(yaw, math::up()) * math::forward()) * s.distance;
   pos.y = height;
+  const Vec3 look = targetPos + math::up() * (s.height * s.viewHeightRatio);
+  // A camera dipped under the target (the stunt tracks' low view) is meant to look through
+  // the deck; from above, a wall or a building behind the bus pulls the camera in before it
+  // comes between them.
+  if (s.height > 0) {
+    const Vec3 back = pos - look;
+    const float full = glm::length(back);
+    if (full > 1e-3f) {
+      const float clear = clearDistance(look, pos);
+      if (m_clearDistance < 0 || clear < m_clearDistance || dt <= 0)
+        m_clearDistance = clear;
+      else
+        m_clearDistance = math::lerp(m_clearDistance, clear, kClearOutRate * dt);
+      if (m_clearDistance < full) pos = look + back * (m_clearDistance / full);
+    }
+  }
   cam.setPosition(pos);
-  cam.lookAt(targetPos + math::up() * (s.height * s.viewHeightRatio));
+  cam.lookAt(look);
+}
+
+float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
+  const CameraSmoothFollowSettings& s = smoothFollowSettings;
+  const Vec3 d = to - from;
+  const float full = glm::length(d);
+  const Vec3 dir = d / full;
+  const float margin = std::max(0.0f, s.wallMargin);
+  // Five rays stand in for a ball the size of the margin round the camera's path.
+  Vec3 side = glm::cross(dir, math::up());
+  if (glm::length(side) < 1e-3f) side = Vec3(1, 0, 0);
+  side = glm::normalize(side) * margin;
+  const Vec3 lift = glm::normalize(glm::cross(side, dir)) * margin;
+  const Vec3 offsets[] = {Vec3(0), side, -side, lift, -lift};
+  float nearest = full + margin;
+  for (const Vec3& o : offsets) {
+    Vec3 start = from + o * 0.5f;
+    float travelled = 0;
+    // Only scenery counts: the bus, traffic and knocked-over props move out of the way.
+    for (int tries = 0; tries < 4 && travelled < nearest; ++tries) {
+      engine::RaycastHit hit;
+      if (!engine::Physics::Raycast(start, dir, nearest - travelled, engine::Physics::DefaultRaycastLayers, hit))
+        break;
+      if (hit.rigidbody == nullptr) {
+        nearest = std::min(nearest, travelled + hit.distance);
+        break;
+      }
+      travelled += hit.distance + 0.05f;
+      start = from + o * 0.5f + dir * travelled;
+    }
+  }
+  const float keep = std::min(full, nearest - margin);
+  return std::clamp(keep, std::min(std::max(0.0f, s.minDistance), full), full);
 }
 
 void VehicleCameraController::orbitStep(float dt) {
@@ -168,7 +264,8 @@ void VehicleCameraController::describe(engine::Kind<VehicleCameraController>& k)
       .state("isdrag", &C::isdrag)
       .op("CameraButtonClicked", &C::CameraButtonClicked)
       .op("isdragging", &C::isdragging)
-      .op("ResetCamera", &C::ResetCamera);
+      .op("ResetCamera", &C::ResetCamera)
+      .op("SnapBehind", &C::SnapBehind);
 }
 
 }  // namespace game

@@ -16,6 +16,10 @@ struct CameraSmoothFollowSettings {
   float rotationDamping = 3;
   bool followVelocity = true;
   float velocityDamping = 5;
+  // Closest the camera comes to the look-at point when scenery stands behind the bus, and
+  // how far it keeps clear of that scenery.
+  float minDistance = 3;
+  float wallMargin = 0.6f;
   static void describe(engine::Fields<CameraSmoothFollowSettings>& f);
 };
 
@@ -45,6 +49,7 @@ class VehicleCameraController : public engine::Component {
   CameraSmoothFollowSettings smoothFollowSettings;
   engine::Ref<engine::Image> OrbitImage;
 
+  void Awake() override;
   void OnEnable() override;
   void Start() override;
   void LateUpdate() override;
@@ -55,6 +60,8 @@ class VehicleCameraController : public engine::Component {
   void isdragging(bool _isdrag);
   bool dragging() const { return isdrag; }
   void ResetCamera();
+  // Puts the chase camera straight behind the target at once (after the bus was moved).
+  void SnapBehind();
 
   static Mode nextMode(Mode m);
   static void describe(engine::Kind<VehicleCameraController>& k);
@@ -63,6 +70,8 @@ class VehicleCameraController : public engine::Component {
   void followStep(float dt);
   void orbitStep(float dt);
   void showOrbitSurface(bool on);
+  void switchMode();
+  float clearDistance(const engine::Vec3& from, const engine::Vec3& to);
 
   engine::TransformRef m_transform;
   Mode m_prevMode = Mode::SmoothFollow;
@@ -73,6 +82,8 @@ class VehicleCameraController : public engine::Component {
   float m_orbitY = 0;
   float m_orbitDistance = 0;
   bool isdrag = false;
+  // Distance the chase camera is allowed this frame: cut at once by scenery, eased back out.
+  float m_clearDistance = -1;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/vehicle/VehicleNitro.h"
 
+#include <cmath>
+
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
@@ -97,11 +99,18 @@ void VehicleNitro::Resetcar() {
 
 void VehicleNitro::placeBus(const engine::Vec3& position, const engine::Quat& rotation) {
   transform().setPosition(position);
-  transform().setRotation(rotation);
+  // Only the heading is taken: a bus that lay on its side stands on its wheels again.
+  const engine::Vec3 ahead = rotation * engine::Vec3(0, 0, 1);
+  const float yaw = std::atan2(ahead.x, ahead.z) * engine::math::kRad2Deg;
+  transform().setEulerAngles({0, std::isfinite(yaw) ? yaw : 0.0f, 0});
   if (auto* body = gameObject().GetComponent<engine::Rigidbody>()) {
     body->velocity = {0, 0, 0};
     body->angularVelocity = {0, 0, 0};
   }
+  // The view starts behind the bus, not wherever the chase camera was swinging from.
+  if (engine::SceneObject* camera = FindWithTag("MainCamera"))
+    if (auto* chase = camera->GetComponent<VehicleCameraController>(); chase && chase->target.get() == &transform())
+      chase->SnapBehind();
 }
 
 void VehicleNitro::cameraFollows(bool follow) {

@@ -90,7 +90,7 @@ TEST_F(VehicleTest, BrakesFirmlyAndStraight) {
   EXPECT_NEAR(v.speed(), 0, 0.05f);  // and it holds
 }
 
-TEST_F(VehicleTest, FullLockTurnsRightOnARealisticCircle) {
+TEST_F(VehicleTest, FullLockTurnsRightOnACityBusCircle) {
   VehicleController& v = bus();
   seconds(1);
   v.steerInput = 1;
@@ -98,20 +98,20 @@ TEST_F(VehicleTest, FullLockTurnsRightOnARealisticCircle) {
   float turned = 0, last = yawOf(v.transform());
   for (int i = 0; i < 8000 && turned < 720; ++i) {
     // Crawl at walking pace, where the full lock is allowed.
-    v.throttleInput = std::clamp((2.0f - v.speed()) * 0.5f, 0.0f, 1.0f);
+    v.throttleInput = std::clamp((1.4f - v.speed()) * 0.5f, 0.0f, 1.0f);
     steps(1);
     const float yaw = yawOf(v.transform());
     turned += engine::math::deltaAngle(last, yaw);
     last = yaw;
     if (turned < 360) continue;  // measure the second lap, once the turn is steady
-    const Vec3 p = v.transform().position();
+    // Kerb to kerb: the track of the outer front tyre (front left in a right turn).
+    const Vec3 p = v.wheelSimulation().wheel(0).contactPoint;
     minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
   }
   ASSERT_GE(turned, 720) << "a right turn turns the heading clockwise";
-  const float radius = ((maxX - minX) + (maxZ - minZ)) / 4;
-  std::cout << "[ measured ] full-lock radius of the bus's centre " << radius << " m\n";
-  EXPECT_GE(radius, 9);
-  EXPECT_LE(radius, 13);
+  const float diameter = ((maxX - minX) + (maxZ - minZ)) / 2;
+  std::cout << "[ measured ] kerb-to-kerb turning circle " << diameter << " m\n";
+  EXPECT_NEAR(diameter, 22, 1.5f);
 }
 
 TEST_F(VehicleTest, StaysOnItsWheelsThroughTenSecondsOfFullLock) {
