@@ -1,18 +1,27 @@
-// The garage's buses as a player drives them: how quickly the wheels answer the steering,
-// how tight they turn at walking pace and how briskly they pull away.
+// The garage's buses as a player drives them: how quickly the wheels answer the steering on
+// every input path, how tight they turn at walking pace, how briskly they pull away, and the
+// chase camera that follows them (back behind after reversing, clear of walls, behind after
+// a reset, the player's choice kept across a restart).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 
+#include "engine/Input.h"
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
+#include "engine/UI.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/cameras/VehicleCameraController.h"
+#include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {
 
 constexpr float kKmh = 1 / 3.6f;
+
+float yawOf(const engine::Vec3& f) { return std::atan2(f.x, f.z) * engine::math::kRad2Deg; }
 
 // One garage bus on open flat ground.
 class Handling : public RealScenesFixture {
@@ -43,131 +52,230 @@ class Handling : public RealScenesFixture {
     }
     return t;
   }
-  static float yawOf(const engine::Transform& t) {
-    return std::atan2(t.forward().x, t.forward().z) * engine::math::kRad2Deg;
-  }
 };
 
-TEST_F(Handling, Measure) {
+TEST_F(Handling, EachBusPullsAwayAsItsPowerSaysAndTurnsOnACityBusCircle) {
+  float previous = 1e9f;
   for (int n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);
     kit::VehicleController& v = place(n);
     v.throttleInput = 1;
     const float t30 = until([&] { return v.speed() >= 30 * kKmh; }, 20);
-    std::cout << "[ measured ] bus " << n << " 0-30 km/h " << t30 << " s\n";
+    std::cout << "[ measured ] bus " << n << ": 0-30 km/h in " << t30 << " s\n";
+    if (n == 1) {
+      EXPECT_LE(t30, 4.2f);
+    }
+    EXPECT_LT(t30, previous) << "more power in the garage, quicker off the mark";
+    EXPECT_GT(t30, 2.5f);
+    previous = t30;
     v.throttleInput = 0;
     v.brakeInput = 1;
     seconds(3);
     v.brakeInput = 0;
-    // walking pace circle
+
+    // Full right lock at walking pace; kerb to kerb is the outer front tyre's track.
     v.steerInput = 1;
-    float turned = 0, last = yawOf(v.transform());
+    float turned = 0, last = yawOf(v.transform().forward());
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
     for (int i = 0; i < 20000 && turned < 720; ++i) {
       v.throttleInput = std::clamp((1.4f - v.speed()) * 0.5f, 0.0f, 1.0f);
       world.frame(0.02);
-      const float yaw = yawOf(v.transform());
+      const float yaw = yawOf(v.transform().forward());
       turned += engine::math::deltaAngle(last, yaw);
       last = yaw;
       if (turned < 360) continue;
-      const engine::WheelState& w = v.wheelSimulation().wheel(0);  // front left: the outer wheel of a right turn
-      const engine::Vec3 p = w.contactPoint;
+      const engine::Vec3 p = v.wheelSimulation().wheel(0).contactPoint;
       minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
     }
-    std::cout << "[ measured ] bus " << n << " kerb-to-kerb " << ((maxX - minX) + (maxZ - minZ)) / 2 << " m, turned "
-              << turned << "\n";
-    v.steerInput = 0;
-    // yaw-rate response at 30 km/h
-    v.throttleInput = 1;
-    until([&] { return v.speed() >= 30 * kKmh; }, 20);
-    v.throttleInput = 0.3f;
-    seconds(1);
-    auto rate = [&] {
-      return v.gameObject().GetComponent<engine::Rigidbody>()->angularVelocity.y * engine::math::kRad2Deg;
-    };
-    v.steerInput = 1;
-    std::vector<float> r;
-    for (int i = 0; i < 75; ++i) {
-      world.frame(0.02);
-      r.push_back(rate());
-    }
-    v.steerInput = 0;
-    for (int i = 0; i < 75; ++i) {
-      world.frame(0.02);
-      r.push_back(rate());
-    }
-    std::cout << "[ measured ] bus " << n << " yaw rate (deg/s) every 0.1 s:";
-    for (std::size_t i = 4; i < r.size(); i += 5) std::cout << " " << static_cast<int>(r[i]);
-    std::cout << "\n";
+    const float circle = ((maxX - minX) + (maxZ - minZ)) / 2;
+    std::cout << "[ measured ] bus " << n << ": kerb-to-kerb circle " << circle << " m\n";
+    EXPECT_NEAR(circle, 22, 1.5f);
     world.Destroy(v.gameObject());
     world.frame(0.02);
   }
 }
 
-}  // namespace
-
-#include "game/cameras/VehicleCameraController.h"
-#include "game/vehicle/VehicleStandardInput.h"
-namespace {
-class ChaseCamera : public RealScenesFixture {
+// The real GamePlay scene, level 1 of the free missions.
+class BusAtTheWheel : public RealScenesFixture {
  protected:
-  void start(int mode, int bus = 1) {
-    world.store().SetInt("SelectedMode", mode);
+  void start(int controls = 2, int bus = 1) {
+    world.store().SetInt("SelectedMode", 1);
     world.store().SetInt("SelectedBus", bus);
+    world.store().SetInt("Controls", controls);
     load("GamePlay");
     world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
     world.frame(kDt);
     adapter = world.findObjectOfType<game::VehicleStandardInput>();
     cam = world.findObjectOfType<game::VehicleCameraController>();
-    busT = &world.findPath("Cars/Bus" + std::to_string(bus))->transform();
+    busObj = world.findPath("Cars/Bus" + std::to_string(bus));
+    vehicle = busObj->GetComponent<kit::VehicleController>();
   }
   // Degrees between where the camera looks and where the bus points, on the ground.
-  float offBehind() {
-    const engine::Vec3 c = cam->transform().forward(), b = busT->forward();
-    return engine::math::deltaAngle(std::atan2(b.x, b.z) * engine::math::kRad2Deg,
-                                    std::atan2(c.x, c.z) * engine::math::kRad2Deg);
+  float offBehind() const {
+    return std::fabs(
+        engine::math::deltaAngle(yawOf(busObj->transform().forward()), yawOf(cam->transform().forward())));
   }
   void seconds(float s) {
     for (int i = 0; i < static_cast<int>(s / kDt + 0.5); ++i) world.frame(kDt);
   }
+  void pointer(engine::PointerEvent::Type type, const std::string& path) {
+    world.queuePointer({type, world.findPath(path), {0, 0}, {0, 0}});
+  }
+  template <class F>
+  float until(F&& done, float limit) {
+    float t = 0;
+    while (t < limit && !done()) {
+      world.frame(kDt);
+      t += static_cast<float>(kDt);
+    }
+    return t;
+  }
   game::VehicleStandardInput* adapter = nullptr;
   game::VehicleCameraController* cam = nullptr;
-  engine::Transform* busT = nullptr;
+  engine::SceneObject* busObj = nullptr;
+  kit::VehicleController* vehicle = nullptr;
 };
 
-TEST_F(ChaseCamera, Measure) {
-  start(1);
-  seconds(1);
-  std::cout << "start off " << offBehind() << "\n";
+TEST_F(BusAtTheWheel, EveryInputPathTurnsTheWheelsToFullLockAndBackInAboutAThirdOfASecond) {
+  struct Case {
+    const char* name;
+    int controls;
+    std::function<void(bool)> hold;  // right on (true) or let go (false)
+  };
+  const Case cases[] = {
+      {"arrow key", 2,
+       [this](bool on) { on ? world.input().keyDown("RightArrow") : world.input().keyUp("RightArrow"); }},
+      {"right button", 2,
+       [this](bool on) {
+         pointer(on ? engine::PointerEvent::Down : engine::PointerEvent::Up, "Canvas/HUD/Racing Controls/Right");
+       }},
+      {"pad stick", 2,
+       [this](bool on) {
+         if (on)
+           world.input().setAxis("Horizontal", 1);
+         else
+           world.input().clearAxis("Horizontal");
+       }},
+      {"on-screen wheel", 1,
+       [this](bool on) {
+         auto& wheel = *world.findPath("Canvas/HUD/Racing Controls/Steering")->GetComponent<game::SteeringWheel>();
+         if (on) {
+           wheel.PressEvent();
+           wheel.wheelAngle = wheel.maximumSteeringAngle;  // a fast half turn of the finger
+         } else {
+           wheel.ReleaseEvent();
+           wheel.wheelAngle = wheel.maximumSteeringAngle;
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.controls);
+    c.hold(true);
+    const float toLock = until([&] { return vehicle->steerAmount() >= 0.99f; }, 2);
+    seconds(0.5f);
+    c.hold(false);
+    const float toCentre = until([&] { return std::fabs(vehicle->steerAmount()) <= 0.01f; }, 2);
+    std::cout << "[ measured ] " << c.name << ": full lock in " << toLock << " s, centred in " << toCentre << " s\n";
+    EXPECT_NEAR(toLock, 0.3f, 0.06f);
+    EXPECT_NEAR(toCentre, 0.3f, 0.06f);
+    seconds(0.3f);
+    EXPECT_NEAR(vehicle->steerAmount(), 0, 0.01f) << "no turning on after the release";
+    // A tap turns the wheels a little, not to full lock.
+    c.hold(true);
+    world.frame(kDt);
+    world.frame(kDt);
+    world.frame(kDt);
+    c.hold(false);
+    world.frame(kDt);
+    EXPECT_LT(std::fabs(vehicle->steerAmount()), 0.4f);
+    seconds(0.5f);
+  }
+}
+
+TEST_F(BusAtTheWheel, ChaseCameraIsBackBehindTheBusWithinASecondOfDrivingOnAfterReversing) {
+  for (int bus : {1, 4}) {
+    SCOPED_TRACE(bus);
+    start(2, bus);
+    seconds(1);
+    ASSERT_LT(offBehind(), 2);
+    adapter->SetRaceInput(-1);
+    seconds(3);
+    ASSERT_GT(offBehind(), 150) << "reversing, the camera looks at the bus's nose";
+    adapter->SetRaceInput(1);
+    until([&] { return vehicle->speed() > 0.1f; }, 5);
+    const float back = until([&] { return offBehind() < 10; }, 5);
+    std::cout << "[ measured ] bus " << bus << ": behind again " << back << " s after rolling forward\n";
+    EXPECT_LE(back, 1.1f);
+  }
+}
+
+TEST_F(BusAtTheWheel, ResetStandsABusOnItsSideOnItsWheelsWithTheCameraBehindIt) {
+  start();
   adapter->SetRaceInput(-1);
   seconds(3);
-  std::cout << "after reverse off " << offBehind() << " speed " << world.store().GetFloat("BusSpeed") << "\n";
-  adapter->SetRaceInput(1);
-  for (int i = 0; i < 30; ++i) {
-    seconds(0.1f);
-    std::cout << " " << static_cast<int>(offBehind()) << "/" << world.store().GetFloat("BusSpeed");
-  }
-  std::cout << "\n";
-}
-}  // namespace
-namespace {
-TEST_F(ChaseCamera, MeasureCam) {
-  start(1);
+  adapter->SetRaceInput(0);
+  // Knocked onto its side, the camera swung round in front of it.
+  busObj->transform().setEulerAngles({0, 40, 90});
   seconds(1);
-  cam->CameraButtonClicked();
+  pointer(engine::PointerEvent::Click, "Canvas/HUD/ResetButton");
+  world.frame(kDt);
+  EXPECT_GT(busObj->transform().up().y, 0.99f);
+  EXPECT_LT(offBehind(), 3);
   seconds(2);
-  std::cout << "orbit off " << offBehind() << "\n";
-  cam->CameraButtonClicked();
-  for (int i = 0; i < 20; ++i) {
-    seconds(0.1f);
-    std::cout << " " << static_cast<int>(offBehind());
-  }
-  std::cout << "\n";
-  adapter->SetRaceInput(1);
-  for (int i = 0; i < 20; ++i) {
-    seconds(0.1f);
-    std::cout << " " << static_cast<int>(offBehind());
-  }
-  std::cout << "\n";
+  EXPECT_GT(busObj->transform().up().y, 0.99f);
+  EXPECT_LT(offBehind(), 3);
 }
+
+TEST_F(BusAtTheWheel, TheChosenCameraIsKeptWhenTheLevelStartsAgain) {
+  start();
+  pointer(engine::PointerEvent::Click, "Canvas/HUD/CameraButton");
+  world.frame(kDt);
+  ASSERT_EQ(cam->mode, game::VehicleCameraController::Mode::MouseOrbit);
+  load("GamePlay");  // a restart, or a fall into the water, loads the level again
+  EXPECT_EQ(world.findObjectOfType<game::VehicleCameraController>()->mode,
+            game::VehicleCameraController::Mode::MouseOrbit);
+  world.input().keyDown("C");
+  world.frame(kDt);
+  world.input().keyUp("C");
+  load("GamePlay");
+  EXPECT_EQ(world.findObjectOfType<game::VehicleCameraController>()->mode,
+            game::VehicleCameraController::Mode::SmoothFollow);
+}
+
+// A wall behind the target: the chase camera stands in front of it, not inside or beyond it.
+TEST_F(Handling, ChaseCameraPullsInBeforeAWallComesBetween) {
+  struct Case {
+    const char* name;
+    float wallZ;  // behind the target, which faces +z
+    bool pulled;
+  };
+  const Case cases[] = {
+      {"wall close behind", -6, true},
+      {"wall just past where the camera would be", -14.3f, true},
+      {"wall well clear", -25, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string scene = R"({"objects": [
+      {"name": "Target", "position": [0, 0, 0]},
+      {"name": "Wall", "position": [0, 5, )" + std::to_string(c.wallZ) +
+                              R"(], "scale": [30, 10, 1], "components": [{"kind": "BoxCollider"}]},
+      {"name": "Cam", "position": [0, 7, -14], "components": [{"kind": "VehicleCameraController", "target": "Target",
+        "smoothFollowSettings": {"distance": 14, "height": 7, "viewHeightRatio": 0.75}}]}]})";
+    engine::SceneLoader loader(world);
+    world.adopt(loader.loadSceneText(scene, "wall.json"));
+    for (int i = 0; i < 30; ++i) world.frame(kDt);
+    const float camZ = world.findPath("Cam")->transform().position().z;
+    if (c.pulled)
+      EXPECT_GT(camZ, c.wallZ + 0.5f + 0.4f);  // the wall's near face, and a margin
+    else
+      EXPECT_NEAR(camZ, -14, 0.05f);
+    world.Destroy(*world.findPath("Cam"));
+    world.Destroy(*world.findPath("Wall"));
+    world.Destroy(*world.findPath("Target"));
+    world.frame(kDt);
+  }
+}
+
 }  // namespace
