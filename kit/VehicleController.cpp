@@ -214,8 +214,24 @@ void VehicleController::FixedUpdate() {
       sim_.setWheel(simWheel_[i], angle, wheelDrive, wheelDrive != 0 ? 0 : wheelBrake);
   }
 
+  keepUpright(*rb);
   const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
   rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
+}
+
+void VehicleController::keepUpright(engine::Rigidbody& rb) {
+  const float rate = finiteOr(antiRoll, 0);
+  if (!(rate > 0) || rb.isKinematic) return;
+  const engine::Vec3 ahead = transform().forward();
+  // Nose or tail up (a ramp's lip, a fall) there is no lean to speak of.
+  if (std::fabs(ahead.y) > 0.7f) return;
+  // The lean: the bus's up against the vertical, both seen along the bus's length.
+  const engine::Vec3 up = transform().up() - ahead * glm::dot(transform().up(), ahead);
+  const engine::Vec3 vertical = engine::Vec3(0, 1, 0) - ahead * ahead.y;
+  const float lean = std::atan2(glm::dot(glm::cross(vertical, up), ahead), glm::dot(vertical, up));
+  if (std::fabs(lean) > 50 * engine::math::kDeg2Rad) return;
+  const float rolling = glm::dot(rb.angularVelocity, ahead);
+  rb.angularVelocity += ahead * (-lean * rate - rolling);
 }
 
 void VehicleController::OnCollisionEnter(engine::Collision& c) {
@@ -268,6 +284,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("steerTime", &VehicleController::steerTime)
       .field("steerReturnTime", &VehicleController::steerReturnTime)
       .field("centerOfMass", &VehicleController::centerOfMass)
+      .field("antiRoll", &VehicleController::antiRoll)
       .field("aeroDrag", &VehicleController::aeroDrag)
       .field("rollingResistance", &VehicleController::rollingResistance)
       .field("suspension", &VehicleController::suspension)

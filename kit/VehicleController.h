@@ -53,6 +53,10 @@ class VehicleController : public engine::Component {
   // Steering closes with speed so that a turn asks no more sideways grip than this (m/s²).
   float maxLateralAcceleration = 5;
   engine::Vec3 centerOfMass{0, 0.75f, -0.2f};
+  // Rate (1/s) at which the bus rights any lean to the side: a car that runs into its flank
+  // shoves it, but does not tip it over. Past 50° of lean it is left to fall; the reset
+  // control stands it up again. 0 leaves the roll to the suspension alone.
+  float antiRoll = 4;
   float aeroDrag = 3;                // N per (m/s)²
   float rollingResistance = 0.012f;  // of the weight
   engine::SuspensionSetup suspension;
@@ -87,6 +91,7 @@ class VehicleController : public engine::Component {
   engine::Rigidbody* body();
   void applyTuning(engine::Rigidbody& rb);
   void complain(const std::string& what);
+  void keepUpright(engine::Rigidbody& rb);
 
   float speed_ = 0;
   float steerAngle_ = 0;  // degrees, as applied on the last step

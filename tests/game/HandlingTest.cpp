@@ -11,6 +11,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/vehicle/VehicleStandardInput.h"
@@ -278,4 +279,40 @@ TEST_F(Handling, ChaseCameraPullsInBeforeAWallComesBetween) {
   }
 }
 
+}  // namespace
+
+namespace {
+// A car that will not stop (moved along, whatever it meets) runs into the flank of a bus at
+// 59 km/h: the bus is shoved, not tipped over.
+TEST_F(Handling, ACarRunningIntoItsSideDoesNotRollTheBusOver) {
+  for (float carSpeed : {6.0f, 10.0f, 14.0f}) {
+    SCOPED_TRACE(carSpeed);
+    kit::VehicleController& v = place(1);
+    v.throttleInput = 1;
+    until([&] { return v.speed() >= 59 * kKmh; }, 30);
+    v.throttleInput = 0.5f;
+    engine::SceneObject& car = world.createObject("Car");
+    car.AddComponent<engine::Rigidbody>().isKinematic = true;
+    auto& box = car.AddComponent<engine::BoxCollider>();
+    box.size = {4.5f, 1.5f, 1.8f};
+    box.center = {0, 0.75f, 0};
+    const engine::Vec3 p0 = v.transform().position();
+    // Meets the bus's middle when it has driven 30 m on.
+    const float meet = 30 / v.speed();
+    engine::Vec3 cp = p0 + engine::Vec3(-carSpeed * meet, 0, 30);
+    car.transform().setPosition(cp);
+    float lowest = 1;
+    for (int i = 0; i < 300; ++i) {
+      cp.x += carSpeed * 0.02f;
+      car.transform().setPosition(cp);
+      world.frame(0.02);
+      lowest = std::min(lowest, v.transform().up().y);
+    }
+    EXPECT_GT(lowest, 0.9f);
+    EXPECT_GT(v.transform().up().y, 0.99f) << "and it stands on its wheels afterwards";
+    world.Destroy(car);
+    world.Destroy(v.gameObject());
+    world.frame(0.02);
+  }
+}
 }  // namespace
