@@ -279,6 +279,11 @@ const Paint kLeaves[] = {{"#2f7d32"}, {"#3d8b37"}, {"#4f9a3a"}, {"#2a6e3f"}};
 const Paint kPole{"#5a5f66"};
 const Paint kTyre{"#1d1d1d"};
 const Paint kLamp{"#fff3c4"};
+// Height of the lowest leaves: clear of a double decker's roof (4.1 m) with room to spare.
+constexpr double kCrownClearance = 4.6;
+// Knock-over props sit on the Ignore Raycast layer: wheels, the chase camera and the
+// autopilot's look-ahead pass through them.
+constexpr int kLightPropLayer = 2;
 const Paint kGlass{"#9cc7e0"};
 const Paint kStopSign{"#1f5fbf"};
 const Paint kFence{"#e8e4da"};
@@ -511,23 +516,53 @@ struct Town {
     }
   }
 
-  void lamp(V2 p, V2 facing) {
-    Mesh& m = sceneryAt(p);
-    m.box(kPole, {p.x, 0.05, p.z}, 0.18, 6.5, 0.18);
-    const V2 h = p + facing * 0.9;
-    m.box(kPole, {(p.x + h.x) / 2, 6.45, (p.z + h.z) / 2}, 0.12, 0.12, 1.9, yawOf(facing));
-    m.box(kLamp, {h.x, 6.2, h.z}, 0.5, 0.25, 0.8, yawOf(facing));
-    solidAt(p).box({p.x, 0, p.z}, 0.3, 6.5, 0.3);
+  // Street lamps are objects of their own: a bus that clips one knocks it over and drives
+  // on, and it stands up again where it was a few seconds later.
+  struct Lamp {
+    V2 at;
+    double yaw;
+  };
+  std::vector<Lamp> lamps;
+  void lamp(V2 p, V2 facing) { lamps.push_back({p, yawOf(facing)}); }
+
+  Json lampsObject() const {
+    // One shape for every lamp, in its own space: the arm reaches out along +z.
+    Mesh m;
+    m.box(kPole, {0, 0.05, 0}, 0.18, 6.5, 0.18);
+    m.box(kPole, {0, 6.45, 0.45}, 0.12, 0.12, 1.9, 0);
+    m.box(kLamp, {0, 6.2, 0.9}, 0.5, 0.25, 0.8, 0);
+    const Json shape = staticMesh(m);
+    Json group = object("Lamps");
+    Json kids = Json::array();
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+      const Lamp& l = lamps[i];
+      Json o = object("Lamp_" + std::to_string(i));
+      o["layer"] = kLightPropLayer;
+      o["position"] = Json::array({round2(l.at.x), 0.05, round2(l.at.z)});
+      o["rotation"] = Json::array({0, round2(l.yaw), 0});
+      o["components"] = Json::array({shape,
+                                     {{"kind", "BoxCollider"},
+                                      {"center", Json::array({0, 3.25, 0})},
+                                      {"size", Json::array({0.3, 6.5, 0.3})}},
+                                     {{"kind", "Rigidbody"}, {"mass", 150.0}, {"angularDrag", 1.0}, {"drag", 0.2}},
+                                     {{"kind", "Knockable"}}});
+      kids.push_back(o);
+    }
+    group["children"] = kids;
+    return group;
   }
 
   void tree(V2 p, double size) {
     Mesh& m = sceneryAt(p);
     const Paint& leaves = kLeaves[rng.pick(4)];
     const double yaw = rng.range(0, 90);
-    m.prism(kTrunk, {p.x, 0, p.z}, 0.25 * size, 0, 2.2 * size, 4, yaw, false);
+    // The crown starts above the roof of the tallest bus, so that a bus under a tree's
+    // branches never drives through its leaves; only the trunk stands in the way.
+    const double lift = std::max(0.0, kCrownClearance - 1.6 * size);
+    m.prism(kTrunk, {p.x, 0, p.z}, 0.25 * size, 0, 2.2 * size + lift, 4, yaw, false);
     // The crown: an eight-sided cone over a short drum reads as foliage from every side.
-    m.prism(leaves, {p.x, 1.6 * size, p.z}, 1.6 * size, 1.6 * size, 1.0 * size, 6, yaw, false);
-    m.prism(leaves, {p.x, 2.6 * size, p.z}, 1.6 * size, 0.0, 2.6 * size, 6, yaw, true);
+    m.prism(leaves, {p.x, 1.6 * size + lift, p.z}, 1.6 * size, 1.6 * size, 1.0 * size, 6, yaw, false);
+    m.prism(leaves, {p.x, 2.6 * size + lift, p.z}, 1.6 * size, 0.0, 2.6 * size, 6, yaw, true);
     solidAt(p).box({p.x, 0, p.z}, 0.5 * size, 2.5, 0.5 * size);
   }
 
@@ -1201,6 +1236,7 @@ struct Town {
     }
     blocks["children"] = blockKids;
     children.push_back(blocks);
+    children.push_back(lampsObject());
     env["children"] = children;
     return env;
   }

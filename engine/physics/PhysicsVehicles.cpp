@@ -6,13 +6,15 @@
 
 namespace engine {
 
-// The wheels look for solid ground only: not the bus itself, not trigger volumes.
+// The wheels look for solid ground only: not the bus itself, not trigger volumes, and not
+// the light props on the Ignore Raycast layer (a knocked-over lamp post), which the bus
+// shoves aside instead of riding up on them.
 class VehicleCaster : public btVehicleRaycaster {
  public:
   VehicleCaster(btDiscreteDynamicsWorld& world, const btCollisionObject* self) : world_(world), self_(self) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    RayCallback cb(from, to, Physics::AllLayers, false, self_);
+    RayCallback cb(from, to, Physics::DefaultRaycastLayers, false, self_);
     world_.rayTest(from, to, cb);
     hits.push_back(cb.hasHit() && cb.hit ? cb.hit->c : nullptr);
     if (!cb.hasHit() || cb.hit == nullptr) return nullptr;

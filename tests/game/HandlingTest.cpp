@@ -316,3 +316,29 @@ TEST_F(Handling, ACarRunningIntoItsSideDoesNotRollTheBusOver) {
   }
 }
 }  // namespace
+
+namespace {
+
+// A street lamp clipped at 40 km/h is knocked aside and the bus drives on; a few seconds
+// later the lamp stands where it was.
+TEST_F(BusAtTheWheel, AStreetLampGivesWayToABusAtFortyAndStandsUpAgain) {
+  start();
+  engine::SceneObject& lamp = *world.findPath("Environment/Lamps/Lamp_0");
+  const engine::Vec3 home = lamp.transform().position();
+  auto& body = *busObj->GetComponent<engine::Rigidbody>();
+  busObj->transform().setPosition(home + engine::Vec3(0, 0.1f, 30));
+  busObj->transform().setEulerAngles({0, 180, 0});
+  body.velocity = {0, 0, -40 * kKmh};
+  body.angularVelocity = {0, 0, 0};
+  adapter->SetRaceInput(0.4f);
+  seconds(4.5f);
+  EXPECT_GT(glm::distance(lamp.transform().position(), home), 1) << "knocked over";
+  EXPECT_GT(vehicle->speed(), 30 * kKmh) << "the bus drove on";
+  EXPECT_LT(busObj->transform().position().z, home.z - 20);
+  adapter->SetRaceInput(0);
+  seconds(6);
+  EXPECT_LT(glm::distance(lamp.transform().position(), home), 0.2f);
+  EXPECT_GT(lamp.transform().up().y, 0.99f);
+}
+
+}  // namespace
