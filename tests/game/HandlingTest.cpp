@@ -342,3 +342,37 @@ TEST_F(BusAtTheWheel, AStreetLampGivesWayToABusAtFortyAndStandsUpAgain) {
 }
 
 }  // namespace
+namespace {
+
+// Scenery met at 40 km/h: a wall met at a shallow angle (a building's corner clipped) is
+// scraped along, a wall met head on bounces the bus back at a third of its speed.
+TEST_F(Handling, AGlancingHitScrapesAlongAndAHeadOnHitBouncesBack) {
+  struct Case {
+    float angle;  // between the bus's heading and the wall
+    float lo, hi;  // speed (km/h) 3 s after, along the bus's heading
+  };
+  const Case cases[] = {
+      {15, 25, 40},   // scrapes along, most of the speed kept
+      {30, 15, 35},
+      {90, -14, -8},  // head on: bounced back
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    kit::VehicleController& v = place(1);
+    engine::SceneObject& wall = world.createObject("Wall");
+    wall.AddComponent<engine::BoxCollider>().size = {1, 6, 60};
+    wall.transform().setEulerAngles({0, c.angle, 0});
+    wall.transform().setPosition(v.transform().position() + engine::Vec3(0, 3, 20));
+    auto& rb = *v.gameObject().GetComponent<engine::Rigidbody>();
+    rb.velocity = v.transform().forward() * (40 * kKmh);
+    seconds(3);
+    const float kmh = v.speed() / kKmh;
+    EXPECT_GE(kmh, c.lo);
+    EXPECT_LE(kmh, c.hi);
+    world.Destroy(wall);
+    world.Destroy(v.gameObject());
+    world.frame(0.02);
+  }
+}
+
+}  // namespace
