@@ -376,3 +376,28 @@ TEST_F(Handling, AGlancingHitScrapesAlongAndAHeadOnHitBouncesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a stunt track at over 100 km/h the chase camera keeps its place behind the bus.
+TEST_F(BusAtTheWheel, AtOverAHundredOnAStuntTrackTheCameraKeepsUp) {
+  world.store().SetInt("SelectedMode", 3);
+  world.store().SetInt("CurrentLevel3", 1);
+  start();
+  adapter->SetRaceInput(1);
+  auto& body = *busObj->GetComponent<engine::Rigidbody>();
+  body.velocity = busObj->transform().forward() * (105 * kKmh);
+  float worst = 0;
+  for (int i = 0; i < 60; ++i) {
+    world.frame(kDt);
+    engine::Vec3 gap = busObj->transform().position() - cam->transform().position();
+    gap.y = 0;
+    worst = std::max(worst, glm::length(gap));
+  }
+  std::cout << "[ measured ] " << vehicle->speed() / kKmh << " km/h: camera at most " << worst << " m behind\n";
+  EXPECT_GT(vehicle->speed(), 90 * kKmh);
+  EXPECT_LE(worst, cam->smoothFollowSettings.distance + 0.1f);
+  EXPECT_LT(offBehind(), 5);
+}
+
+}  // namespace
