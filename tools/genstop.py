@@ -54,7 +54,7 @@ def guide_path(name, frm, to, origin, h):
     return {"name": "parking pathParent", "children": [
         {"name": name, "active": False, "children": arrows + [
             {"name": "Goal", "position": local(to, origin, h),
-             "components": [{"kind": "GuideTarget", "order": 0, "label": "Fine post"}]}]}]}
+             "components": [{"kind": "GuideTarget", "order": 0, "label": "Fine post", "what": "walk"}]}]}]}
 
 
 def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=9.0, path_from=None):
@@ -65,7 +65,7 @@ def stoppable(name, prefab, pos, h, color, fine, destination=None, speed=9.0, pa
              {"kind": "TrafficStop", "stopcarButton": "Canvas/HUD/StopCarButton",
               "stopcarbuttonimage": "Canvas/HUD/StopCarButton:Image",
               "parkingpath": f"{L}/{name}/parking pathParent/Path", "car": f"{L}/{name}"},
-             {"kind": "GuideTarget", "order": 1, "label": "Stop this car"}],
+             {"kind": "GuideTarget", "order": 1, "label": "Stop this car", "what": "car"}],
          "overrides": {"Chassis:MeshRenderer.materials": [{"color": color}], "Body:BoxCollider.enabled": True},
          "children": []}
     if destination:
@@ -103,7 +103,7 @@ driver['position'] = exit_spot
 pivots = copy.deepcopy(next(c for c in hotel['children'] if c['name'] == 'Pivots'))
 T = 'Objectives/Traffic'
 on_foot = {"name": "OnFoot", "components": [dict({"kind": "ExitCarScript"}, **{
-    **{f"playerPos{i}": f"{T}/ExitSpot" for i in range(1, 5)},
+    **{f"playerPos{i}": f"Pivots/Bus{i}/Door" for i in range(1, 5)},
     "player": "Driver", "joystick": "Canvas/HUD/OnFoot/Joystick",
     **{f"carKinematic{i}": f"Cars/Bus{i}" for i in range(1, 5)},
     "playerCom": "Driver/Pivot", "exitCarButton": "Canvas/HUD/OnFoot/ExitCar",
@@ -112,12 +112,27 @@ on_foot = {"name": "OnFoot", "components": [dict({"kind": "ExitCarScript"}, **{
     "DanceDialog": "Canvas/HUD/TrafficFine/DanceDialog", "speedmeter": "Canvas/HUD/Speedometer"})]}
 
 
-def figure(name, shirt, active=True, animator=False):
-    o = {"name": name, "children": [{"name": "Body", "children": [
-        box("Legs", [0, 0.45, 0], [0.38, 0.9, 0.2], "#1d3557"),
-        box("Torso", [0, 1.2, 0], [0.5, 0.6, 0.26], shirt),
-        box("Head", [0, 1.64, 0], [0.24, 0.26, 0.24], "#e0ac69"),
-        box("Cap", [0, 1.8, 0], [0.28, 0.08, 0.3], "#1d3557")]}]}
+def mover(**flags):
+    return dict({"kind": "ObstacleAnimation"}, **flags)
+
+
+def figure(name, shirt, active=True, animator=False, dancing=False):
+    torso = box("Torso", [0, 1.2, 0], [0.5, 0.6, 0.26], shirt)
+    head = box("Head", [0, 1.64, 0], [0.24, 0.26, 0.24], "#e0ac69")
+    body = {"name": "Body", "children": [
+        box("Legs", [0, 0.45, 0], [0.38, 0.9, 0.2], "#1d3557"), torso, head,
+        box("Cap", [0, 1.8, 0], [0.28, 0.08, 0.3], "#1d3557")]}
+    if dancing:
+        # The dance fills the seconds before the level's end: the body twists to and fro,
+        # the torso and head sway out of step with it, the arms wave.
+        body["components"] = [mover(speed=4.0, isVerticalYAxisPingPong=True, MaxAngleDeflection=40)]
+        torso["components"].append(mover(speed=6.0, isVerticalZAxisPingPong=True, MaxAngleDeflection=12))
+        head["components"].append(mover(speed=8.0, isVerticalZAxisPingPong=True, MaxAngleDeflection=20))
+        for side, x in (("ArmL", -0.33), ("ArmR", 0.33)):
+            body["children"].append({"name": side, "position": [x, 1.45, 0], "components": [
+                mover(speed=7.0 if x < 0 else 5.0, isPendolumMovement=True, MaxAngleDeflection=70)],
+                "children": [box("Sleeve", [0, -0.25, 0], [0.14, 0.55, 0.14], shirt)]})
+    o = {"name": name, "children": [body]}
     if not active:
         o["active"] = False
     if animator:
@@ -125,8 +140,23 @@ def figure(name, shirt, active=True, animator=False):
     return o
 
 
-level = {"name": "Level5", "active": False, "children": [{"name": "Objectives", "children": [{"name": "Traffic", "children": [
-    speeding, van_car,
+def stop_zone(name, car_at, h):
+    """Paint on the road behind a stoppable car where the bus pulls up for the STOP CAR button:
+    the front half of the car's trigger, behind its tail."""
+    centre = at(car_at, h, f=-6.5, y=0.0)
+    paint = "#ffd00066"
+    return {"name": name, "position": centre, "rotation": [0, h, 0], "children": [
+        box("Paint", [0, 0.03, 0], [3.4, 0.02, 7.0], paint, transparent=True),
+        box("LineL", [-1.7, 0.04, 0], [0.15, 0.02, 7.0], "#ffd000"),
+        box("LineR", [1.7, 0.04, 0], [0.15, 0.02, 7.0], "#ffd000"),
+        box("LineB", [0, 0.04, -3.5], [3.55, 0.02, 0.15], "#ffd000"),
+        box("Chevron", [0, 0.04, 1.5], [1.2, 0.02, 0.5], "#ffd000")]}
+
+
+briefing = {"kind": "LevelBriefing", "target": "Canvas/HUD/ObjectiveDialog/Objective:Text",
+            "text": "Pull up behind the speeding car, stop it, walk to the fine post and give the driver a ticket."}
+level = {"name": "Level5", "active": False, "components": [briefing], "children": [{"name": "Objectives", "children": [{"name": "Traffic", "children": [
+    speeding, van_car, stop_zone("StopZone", pull, H), stop_zone("VanStopZone", van, H + 180),
     {"name": "PullOver", "tag": "trafficstop", "position": pull, "rotation": [0, H, 0],
      "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [4, 2, 6]}],
      "children": [{"name": "Spot"}]},
@@ -137,7 +167,7 @@ level = {"name": "Level5", "active": False, "children": [{"name": "Objectives", 
                      "passengercharacter": f"{L}/FinePost/Clerk", "parkingpath": f"{L}/SpeedingCar/parking pathParent/Path"}],
      "children": [
         figure("Officer", "#457b9d"),
-        figure("DancingOfficer", "#e63946", active=False),
+        figure("DancingOfficer", "#e63946", active=False, dancing=True),
         figure("Clerk", "#f4a261", active=False, animator=True),
         {"name": "Music", "components": [{"kind": "AudioSource", "clip": "menumusic", "loop": True, "playOnAwake": True,
                                           "enabled": False}]},

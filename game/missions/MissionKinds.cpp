@@ -1,6 +1,7 @@
 #include "game/missions/MissionKinds.h"
 
 #include "engine/Registry.h"
+#include "game/missions/BusDoor.h"
 #include "game/missions/ChallanPositionScript.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/ExitCarScript.h"
@@ -14,6 +15,7 @@
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
+#include "game/missions/OnFootControls.h"
 #include "game/missions/ParkingboyScript.h"
 #include "game/missions/PlayerSitInCar.h"
 #include "game/missions/HurdleDetectionEnemies.h"
@@ -36,6 +38,8 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<TrafficStop>("TrafficStop");
   r.add<ExitCarScript>("ExitCarScript");
   r.add<PlayerSitInCar>("PlayerSitInCar");
+  r.add<OnFootControls>("OnFootControls");
+  r.add<BusDoor>("BusDoor");
   r.add<ChallanPositionScript>("ChallanPositionScript");
   r.add<HotelParkingScript>("HotelParkingScript");
   r.add<ParkingboyScript>("ParkingboyScript");
