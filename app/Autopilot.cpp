@@ -280,6 +280,35 @@ void Autopilot::driveTrack() {
     release("Race");
 }
 
+// A hurdle that crosses the road (a road-works cart) is waited for, as a player would: the bus
+// holds back while the hurdle is in its way, or will be by the time the bus gets there.
+float Autopilot::waitForCrossingHurdles(const engine::SceneObject& bus, float speed, float dt) {
+  float want = 1e9f;
+  const Vec3 at = bus.transform().position(), fwd = bus.transform().forward(), right = bus.transform().right();
+  for (engine::SceneObject* h : world().findAllWithTag("Hurdle")) {
+    // Only what moves: its pace from where it was a frame ago.
+    const Vec3 p = h->transform().position();
+    const auto seen = hurdlesSeen_.find(h->id());
+    const Vec3 velocity = seen != hurdlesSeen_.end() && dt > 0 ? (p - seen->second) / dt : Vec3{0, 0, 0};
+    hurdlesSeen_[h->id()] = p;
+    if (glm::length(velocity) < 0.2f) continue;
+    const Vec3 d = p - at;
+    const float along = glm::dot(d, fwd), side = glm::dot(d, right);
+    // Once the nose is at its line the bus is committed: on through, not stopping across it.
+    if (along < 9 || along > 70) continue;
+    // Its pace across the bus's way, and the time the bus needs to get past its line.
+    const float across = glm::dot(velocity, right);
+    const float band = 3.6f;  // half the bus's width, half the hurdle's length and a margin
+    const float clear = (std::max(0.0f, along) + 10) / std::max(std::abs(speed), 3.0f);
+    const bool inTheWay = std::abs(side) < band;
+    const bool coming = side * across < 0 && std::abs(side) - band < std::abs(across) * clear + 1;
+    if (!inTheWay && !coming) continue;
+    // Stop with the bus's nose a few metres short of its line, braking in time.
+    want = std::min(want, 0.8f * std::sqrt(2 * braking * std::max(0.0f, along - 12)));
+  }
+  return want;
+}
+
 void Autopilot::drive(float dt) {
   engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get();
   if (bus == nullptr) return;
@@ -433,6 +462,7 @@ void Autopilot::drive(float dt) {
     }
   }
   if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
+  want = std::min(want, waitForCrossingHurdles(*bus, speed, dt));
   // Held up behind something slow for a while on a straight: pass it in the other lane
   // while nothing comes the other way there, then back to the right-hand lane.
   if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 40) {

@@ -7,6 +7,8 @@
 //   busgame --autopilot MODE LEVEL [--window]
 #include <ostream>
 #include <string>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
@@ -50,6 +52,7 @@ class Autopilot : public engine::Component {
   void say(const std::string& line);
   bool pressShown(const std::string& path);
   void drive(float dt);
+  float waitForCrossingHurdles(const engine::SceneObject& bus, float speed, float dt);
   void surveyTrack();
   void driveTrack();
   void walk(engine::SceneObject& joystick);
@@ -83,6 +86,7 @@ class Autopilot : public engine::Component {
     float x, z;
   };
   std::vector<Hazard> hazards_;
+  std::unordered_map<std::uint64_t, engine::Vec3> hurdlesSeen_;  // moving hurdles, where they were last frame
 };
 
 void registerAutopilotKind();

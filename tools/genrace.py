@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
 """Lays the race of level 10 (mode 2, level 5) on the town: from the start on column E south,
 left over the south bridge, left again up column F to the finish. Three opponents line up on
-the grid beside and behind the bus; two road-works carts shuttle across the left lane near the
-end as the race's hurdles; the countdown and the finish that counts the opponents. The gate,
-finish and clock objects are those of level 6's route, so that the race looks like every
-other time trial. Run from the repository root after the town or the route changed:
+the grid beside and behind the bus; two road-works carts slide across the left lane on the bridge
+as the race's hurdles; the countdown, the bus's place in the race, and the finish where the
+first opponent home loses the race for the bus. The gate, finish and clock objects are those
+of level 6's route, so that the race looks like every other time trial. Run from the
+repository root after the town or the route changed:
 
     python3 tools/genrace.py
-then record the race scenario again:
-    build/app/busgame_recorddrive 2 5 tests/scenarios/race_won_by_the_bus.json
 """
 import copy
 import json
@@ -22,8 +21,15 @@ HEADING = 180.0
 # Gates past the junctions and on the bridge; the finish 40 m up column F.
 GATES = [((160, 40), 180), ((160, -100), 180), ((225, -180), 90)]
 FINISH = ((300, -140), 0)
-# Hurdles: a cart on the bridge and one on column F, shuttling in the left lane.
-CARTS = [((250, -180), 90), ((300, -165), 0)]
+# Hurdles: two carts on the bridge, a straight seen from afar, shuttling from kerb to kerb across the
+# course, so that the opponents on the racing line meet them.
+CARTS = [((195, -180), 90), ((262, -180), 90)]
+CART_RUN = 5  # metres a cart slides, from the left kerb toward the centre line
+CART_CLEAR = 1.5  # metres between the centre line and the cart's middle at the end of its run
+CART_SPEED = 2.2  # m/s
+# The opponents' cruising speed, m/s: a bus driven well from GO gets home first, one that
+# dawdles at the corners or the carts does not.
+OPPONENT_SPEED = 8.0  # metres from the road's centre line to either end of a cart's shuttle
 
 
 def fwd(h):
@@ -43,7 +49,7 @@ def opponent(n, pos, color):
     return {"name": f"Opponent{n}", "prefab": "prefabs/traffic/Sedan.json", "tag": "Opponent",
             "position": pos, "rotation": [0, HEADING, 0],
             "components": [
-                {"kind": "NavMeshAgent", "speed": 11.0, "acceleration": 2.5, "isStopped": True, "angularSpeed": 240.0},
+                {"kind": "NavMeshAgent", "speed": OPPONENT_SPEED, "acceleration": 2.5, "isStopped": True, "angularSpeed": 240.0},
                 {"kind": "TargetTraffic", "targetPathArrayDestintations": [f"{L}/Race/FinishLine"]}],
             "overrides": {"Chassis:MeshRenderer.materials": [{"color": color}], "Body:BoxCollider.enabled": True},
             "children": [{"name": "HurdleFeeler", "position": [0, 1, 6],
@@ -52,25 +58,23 @@ def opponent(n, pos, color):
 
 
 def cart(n, centre, h):
-    # A road-works cart that shuttles across the left lane: opponents on the racing line wait
-    # for it, the bus can pass it on the right.
-    a = at(centre, h, 0, -5.0)
-    b = at(centre, h, 0, -3.9)
-    side = f"{L}/Race/Hurdles/Cart{n}Side"
+    # A road-works cart that slides from the left kerb across the left lane to the centre line
+    # and back: an opponent on the racing line waits until it has crossed, the bus in the
+    # right-hand lane passes it. A mover, not a navigation agent, so that a waiting opponent
+    # never blocks it.
     def part(name, pos, scale, color, mesh="box"):
         return {"name": name, "position": pos, "scale": scale,
                 "components": [{"kind": "MeshRenderer", "mesh": mesh, "materials": [{"color": color}]}]}
-    return [{"name": f"Cart{n}", "tag": "Hurdle", "position": a, "rotation": [0, h + 90, 0],
-             "components": [{"kind": "Rigidbody", "isKinematic": True, "useGravity": False},
-                            {"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [2.2, 2, 3.2]},
-                            {"kind": "NavMeshAgent", "speed": 2.2, "acceleration": 3.0, "radius": 1.3,
-                             "angularSpeed": 360.0},
-                            {"kind": "TargetTraffic", "targetPathArrayDestintations": [f"{side}/A", f"{side}/B"]}],
-             "children": [part("Base", [0, 0.7, 0], [2.2, 1.0, 3.2], "#f39c12"),
-                          part("StripeA", [0, 1.25, 0.9], [2.25, 0.2, 0.4], "#111111"),
-                          part("StripeB", [0, 1.25, -0.9], [2.25, 0.2, 0.4], "#111111"),
-                          part("Beacon", [0, 1.5, 0], [0.4, 0.3, 0.4], "#ff8800", "cylinder")]},
-            {"name": f"Cart{n}Side", "children": [{"name": "A", "position": a}, {"name": "B", "position": b}]}]
+    return [{"name": f"Cart{n}Track", "position": at(centre, h), "rotation": [0, h + 90, 0], "children": [
+        {"name": f"Cart{n}", "tag": "Hurdle",
+         "components": [{"kind": "Rigidbody", "isKinematic": True, "useGravity": False},
+                        {"kind": "BoxCollider", "isTrigger": True, "center": [0, 1, 0], "size": [2.2, 2, 3.2]},
+                        {"kind": "ObstacleAnimation", "isHorizontalRight": True, "height": CART_RUN,
+                         "CenterofMovement": -CART_RUN / 2 - CART_CLEAR, "speed": CART_SPEED}],
+         "children": [part("Base", [0, 0.7, 0], [2.2, 1.0, 3.2], "#f39c12"),
+                      part("StripeA", [0, 1.25, 0.9], [2.25, 0.2, 0.4], "#111111"),
+                      part("StripeB", [0, 1.25, -0.9], [2.25, 0.2, 0.4], "#111111"),
+                      part("Beacon", [0, 1.5, 0], [0.4, 0.3, 0.4], "#ff8800", "cylinder")]}]}]
 
 
 template = json.load(open(TEMPLATE))
@@ -109,9 +113,14 @@ race = {"name": "Race", "children": [
     {"name": "OpponentFinish", "position": [fx, 0, fz], "rotation": [0, fh, 0],
      "components": [{"kind": "BoxCollider", "isTrigger": True, "center": [0, 2, 0], "size": [14, 4, 12]},
                     {"kind": "CheckCarFinalDestination"}]},
-    {"name": "Hurdles", "children": hurdles}]}
+    {"name": "Hurdles", "children": hurdles}],
+    "components": [{"kind": "RacePosition", "racers": f"{L}/Opponent", "finish": f"{L}/Race/FinishLine",
+                    "text": "Canvas/HUD/RacePosition:Text",
+                    "results": ["Canvas/HUD/GameCompleteDialog/Place:Text", "Canvas/HUD/GameFailDialog/Place:Text"]}]}
 
-level = {"name": "Level10", "active": False, "children": [
+briefing = {"kind": "LevelBriefing", "target": "Canvas/HUD/ObjectiveDialog/Objective:Text",
+            "text": "Wait for GO, then race the three cars to the finish and cross it first. Mind the carts on the road."}
+level = {"name": "Level10", "active": False, "components": [briefing], "children": [
     {"name": "Objectives", "children": [{"name": "Gates", "tag": "CheckpointRoute", "children": gates}, final]},
     clock, grid, race]}
 json.dump(level, open(LEVEL, 'w'), indent=1)

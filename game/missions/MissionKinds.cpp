@@ -19,6 +19,7 @@
 #include "game/missions/ParkingboyScript.h"
 #include "game/missions/PlayerSitInCar.h"
 #include "game/missions/HurdleDetectionEnemies.h"
+#include "game/missions/RacePosition.h"
 #include "game/missions/StartingTime.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TargetTraffic.h"
@@ -50,6 +51,7 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<HurdleDetectionEnemies>("HurdleDetectionEnemies");
   r.add<CheckCarFinalDestination>("CheckCarFinalDestination");
   r.add<StartingTime>("StartingTime");
+  r.add<RacePosition>("RacePosition");
   r.add<VehicleGameControl>("VehicleGameControl");
   r.add<FanRotationScript>("FanRotationScript");
   r.add<OffRoundAngle>("OffRoundAngle");
