@@ -296,7 +296,7 @@ class Builder {
   void checkpoint() {
     const int n = static_cast<int>(checkpoints_.size()) + 1;
     Json o = volume("TrackCheckPoint" + std::to_string(n), "CheckPoint", t_.width, 2);
-    o["components"].push_back({{"kind", "GuideTarget"}, {"order", 0}, {"label", "Checkpoint"}});
+    o["components"].push_back({{"kind", "GuideTarget"}, {"order", 0}, {"label", "Checkpoint"}, {"what", "checkpoint"}});
     const double h = 5.5;
     o["children"] = Json::array({
         part("PostLeft", vec(-halfW_ - 0.4, h / 2, 0), vec(0.5, h, 0.5), "#ff8c1a"),
@@ -484,7 +484,7 @@ class Builder {
     Json o = object("FinalPlatform", vec(0, y_ + 0.05, z_ + 6));
     o["components"] = Json::array({box(vec(width - 2, 4, 8), vec(0, 2, 0), true),
                                    {{"kind", "StuntFinalPosition"}},
-                                   {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Finish"}}});
+                                   {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Finish"}, {"what", "platform"}}});
     // A chequered band across the platform and an arch over its entry.
     Json flag = Json::array();
     for (int i = 0; i < 8; ++i)
