@@ -144,11 +144,12 @@ Json stopZone(const std::string& name, P2 car, double h) {
   return {{"name", name},
           {"position", at(car, h, -6.5)},
           {"rotation", v3(0, h, 0)},
-          {"children", Json::array({box("Paint", v3(0, 0.03, 0), v3(3.4, 0.02, 7.0), paint, true),
-                                    box("LineL", v3(-1.7, 0.04, 0), v3(0.15, 0.02, 7.0), "#ffd000"),
-                                    box("LineR", v3(1.7, 0.04, 0), v3(0.15, 0.02, 7.0), "#ffd000"),
-                                    box("LineB", v3(0, 0.04, -3.5), v3(3.55, 0.02, 0.15), "#ffd000"),
-                                    box("Chevron", v3(0, 0.04, 1.5), v3(1.2, 0.02, 0.5), "#ffd000")})}};
+          // Just over the asphalt of the shoulder, as the guide path's arrows are.
+          {"children", Json::array({box("Paint", v3(0, 0.1, 0), v3(3.4, 0.02, 7.0), paint, true),
+                                    box("LineL", v3(-1.7, 0.11, 0), v3(0.15, 0.02, 7.0), "#ffd000"),
+                                    box("LineR", v3(1.7, 0.11, 0), v3(0.15, 0.02, 7.0), "#ffd000"),
+                                    box("LineB", v3(0, 0.11, -3.5), v3(3.55, 0.02, 0.15), "#ffd000"),
+                                    box("Chevron", v3(0, 0.11, 1.5), v3(1.2, 0.02, 0.5), "#ffd000")})}};
 }
 
 Json childNamed(const Json& o, const std::string& name) {
