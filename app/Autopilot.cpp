@@ -133,15 +133,8 @@ void Autopilot::releaseAll() {
   }
 }
 
-// Objectives only the bus can complete: bays and stops (by what the HUD calls them).
-static bool forTheBus(const engine::GuideTarget& g) {
-  for (const char* word : {"bay", "bus stop", "parking"}) {
-    std::string label = g.label;
-    std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (label.find(word) != std::string::npos && label.find("post") == std::string::npos) return true;
-  }
-  return false;
-}
+// Objectives only the bus can complete: bays, stops, a car to pull up behind.
+static bool forTheBus(const engine::GuideTarget& g) { return g.stopsTheBus(); }
 
 bool Autopilot::walkDone() {
   auto* walker = world().findObjectOfType<kit::Walker>();
@@ -280,33 +273,44 @@ void Autopilot::driveTrack() {
     release("Race");
 }
 
-void Autopilot::drive(float dt) {
-  engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get();
-  if (bus == nullptr) return;
-  const auto* vc = bus->GetComponent<kit::VehicleController>();
-  const float speed = vc ? vc->speed() : 0.0f;
-  const engine::guide::Way way = engine::guide::find(world(), "Player");
-  if (!way.player || way.target == nullptr) {
-    hold("Brake");
-    release(held_[1]);
-    return;
+// A hurdle that crosses the road (a road-works cart) is waited for, as a player would: the bus
+// holds back while the hurdle is in its way, or will be by the time the bus gets there.
+float Autopilot::waitForCrossingHurdles(const engine::SceneObject& bus, float speed, float dt) {
+  float want = 1e9f;
+  const Vec3 at = bus.transform().position(), fwd = bus.transform().forward(), right = bus.transform().right();
+  for (engine::SceneObject* h : world().findAllWithTag("Hurdle")) {
+    // Only what moves: its pace from where it was a frame ago.
+    const Vec3 p = h->transform().position();
+    const auto seen = hurdlesSeen_.find(h->id());
+    const Vec3 velocity = seen != hurdlesSeen_.end() && dt > 0 ? (p - seen->second) / dt : Vec3{0, 0, 0};
+    hurdlesSeen_[h->id()] = p;
+    if (glm::length(velocity) < 0.2f) continue;
+    const Vec3 d = p - at;
+    const float along = glm::dot(d, fwd), side = glm::dot(d, right);
+    // Once the nose is at its line the bus is committed: on through, not stopping across it.
+    if (along < 9 || along > 70) continue;
+    // Its pace across the bus's way, and the time the bus needs to get past its line.
+    const float across = glm::dot(velocity, right);
+    const float band = 3.6f;  // half the bus's width, half the hurdle's length and a margin
+    const float clear = (std::max(0.0f, along) + 10) / std::max(std::abs(speed), 3.0f);
+    const bool inTheWay = std::abs(side) < band;
+    const bool coming = side * across < 0 && std::abs(side) - band < std::abs(across) * clear + 1;
+    if (!inTheWay && !coming) continue;
+    // Stop with the bus's nose a few metres short of its line, braking in time.
+    want = std::min(want, 0.8f * std::sqrt(2 * braking * std::max(0.0f, along - 12)));
   }
-  const Vec3 at = bus->transform().position();
-  if (haveLast_) result.distance += glm::length(Vec2{at.x - last_.x, at.z - last_.z});
-  last_ = at;
-  haveLast_ = true;
+  return want;
+}
 
-  // A point some way along the road route, further at speed, so that corners are cut smoothly.
-  const Vec2 here{at.x, at.z};
+// The road the bus follows to the objective: from the point of the route's first stretch
+// nearest the bus, in the right-hand lane (or the other while passing), straight at an
+// objective off the town's road plan, and straight into a bay off the road from the road.
+// `plan` is that lane before its corners are cut; the result cuts them short, as a 12 m bus
+// must turn some metres before a junction's centre.
+std::vector<Vec2> Autopilot::roadTo(const engine::guide::Way& way, Vec2 here, bool bay, std::vector<Vec2>& plan) const {
   const Vec2 goal{way.to.x, way.to.z};
-  const bool bay = way.target && (way.target->label.find("top") != std::string::npos ||
-                                  way.target->label.find("ay") != std::string::npos ||
-                                  way.target->label.find("ark") != std::string::npos);
-  const float lookahead = 9.0f + std::abs(speed) * 0.9f;
-  Vec2 aim = goal;
-  // The route runs from the bus to the nearest road and on along it; once the bus has cut a
-  // corner that nearest road may be the one it has just left, so follow the route from the
-  // point on its first stretch of road nearest the bus, not from its first point.
+  // Once the bus has cut a corner the route's nearest road may be the one it has just left,
+  // so follow the route from the point on its first stretch nearest the bus.
   std::vector<Vec2> road;
   if (way.route.size() >= 2) {
     size_t best = 1;
@@ -329,12 +333,8 @@ void Autopilot::drive(float dt) {
     for (size_t i = best; i < way.route.size(); ++i) road.push_back(way.route[i]);
   }
   if (road.empty()) road = way.route;
-  // Off the town's road plan (a level's road of its own), the objective is driven to
-  // straight, as a player would who sees it ahead.
   const bool offPlan = way.route.size() >= 2 && glm::length(way.route[1] - here) > 15;
   if (offPlan) road = {goal};
-  // Keep to the right-hand lane, as the traffic does; the objective itself stays where it is,
-  // and a bay off the road is driven into straight from the road.
   bool bayOnLeft = false;
   if (road.size() >= 3 && glm::length(goal - road[road.size() - 2]) > 3) {
     const Vec2 d = road[road.size() - 2] - road[road.size() - 3], g = goal - road[road.size() - 2];
@@ -357,9 +357,7 @@ void Autopilot::drive(float dt) {
     }
     road = lane;
   }
-  // A 12 m bus cannot turn on a junction's centre: cut each corner short, beginning the
-  // turn some metres before it.
-  const std::vector<Vec2> plan = road;
+  plan = road;
   if (road.size() >= 3) {
     std::vector<Vec2> cut{road.front()};
     for (size_t i = 1; i + 1 < road.size(); ++i) {
@@ -373,10 +371,15 @@ void Autopilot::drive(float dt) {
     cut.push_back(road.back());
     road = cut;
   }
+  return road;
+}
+
+// The point some way along the road, further at speed, measured from the rear axle round
+// which the bus turns; the objective itself once it is nearer than that.
+Vec2 Autopilot::aimAlong(const std::vector<Vec2>& road, Vec2 here, Vec2 forward, float lookahead, Vec2 goal) const {
+  Vec2 aim = goal;
   float along = 0;
-  // Steer from the rear axle, round which the bus turns.
-  const Vec3 fwd0 = bus->transform().forward();
-  Vec2 prev = here - Vec2{fwd0.x, fwd0.z} * 2.7f;
+  Vec2 prev = here - forward * 2.7f;
   for (const Vec2& p : road) {
     const float seg = glm::length(p - prev);
     if (along + seg >= lookahead && seg > 1e-3f) {
@@ -386,55 +389,48 @@ void Autopilot::drive(float dt) {
     along += seg;
     prev = p;
   }
+  if (glm::length(goal - here) < lookahead) aim = goal;
+  return aim;
+}
+
+// The speed the road allows: the cruise, slower near the objective (to a stop where it stops
+// the bus), and slow enough ahead of each corner to take it, the sharper the slower.
+float Autopilot::speedForRoad(const std::vector<Vec2>& plan, Vec2 here, Vec2 goal, bool bay) const {
   const float toGoal = glm::length(goal - here);
-  if (toGoal < lookahead) aim = goal;
-
-  const Vec3 fwd = bus->transform().forward();
-  const float heading = std::atan2(fwd.x, fwd.z);
-  const Vec2 d = aim - (here - Vec2{fwd.x, fwd.z} * 2.7f);
-  const float err = wrapAngle(std::atan2(d.x, d.y) - heading);
-
-  // Reversing out of a wall: a while on the brake (which reverses at a standstill), wheels
-  // turned the other way.
-  if (result.time < reverseUntil_ && glm::length(here - reverseFrom_) < 4) {
-    hold("Brake");
-    hold(err > 0 ? "Left" : "Right");
-    return;
-  }
-
-  // Slow for sharp turns and for the goal itself, where bays and stops want the bus stopped.
   float want = cruise;
   want = std::min(want, 3.0f + 0.5f * std::max(0.0f, toGoal - (bay ? 4.0f : 0.0f)));
   if (!bay) want = std::max(want, 7.0f);
-  // Slow ahead of the route's corners, in time to take them: the sharper, the slower.
-  {
-    float dist = glm::length((plan.empty() ? goal : plan.front()) - here);
-    for (size_t i = 1; i + 1 < plan.size() && dist < 60; ++i) {
-      const Vec2 a = plan[i] - plan[i - 1], b = plan[i + 1] - plan[i];
-      dist += glm::length(a);
-      if (glm::length(a) < 0.5f || glm::length(b) < 0.5f) continue;
-      const float turn = std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
-      const float corner = std::max(3.5f, 14.0f - turn / (kPi / 2) * 10.0f);
-      want = std::min(want, std::sqrt(corner * corner + 2 * braking * std::max(0.0f, dist - 6)));
-    }
+  float dist = glm::length((plan.empty() ? goal : plan.front()) - here);
+  for (size_t i = 1; i + 1 < plan.size() && dist < 60; ++i) {
+    const Vec2 a = plan[i] - plan[i - 1], b = plan[i + 1] - plan[i];
+    dist += glm::length(a);
+    if (glm::length(a) < 0.5f || glm::length(b) < 0.5f) continue;
+    const float turn = std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f));
+    const float corner = std::max(3.5f, 14.0f - turn / (kPi / 2) * 10.0f);
+    want = std::min(want, std::sqrt(corner * corner + 2 * braking * std::max(0.0f, dist - 6)));
   }
-  // Something that moves ahead (a car, an opponent, a cart): keep a gap that shrinks to a
-  // stop a few metres behind it.
+  return want;
+}
+
+// Something that moves ahead (a car, an opponent): keep a gap that shrinks to a stop a few
+// metres behind it; held up behind something slow on a straight, pass it in the other lane
+// while nothing comes the other way there, then back to the right-hand lane.
+float Autopilot::keepGap(const engine::SceneObject& bus, float speed, float err, float toGoal) {
+  const Vec3 at = bus.transform().position(), fwd = bus.transform().forward(), right3 = bus.transform().right();
+  const float heading = std::atan2(fwd.x, fwd.z);
+  float want = 1e9f;
   ahead_ = 1e9f;
-  const Vec3 right3 = bus->transform().right();
   for (float side : {-1.1f, 0.0f, 1.1f}) {
     const float look = 7.0f + std::max(4.0f, speed * speed / (2 * braking) + speed * 0.6f);
     for (float turn : {0.0f, err * 0.4f}) {
       const Vec3 dir = Vec3{std::sin(heading + turn), 0, std::cos(heading + turn)};
       engine::RaycastHit hit;
       if (engine::Physics::Raycast(at + Vec3{0, 1.0f, 0} + right3 * side + fwd * 5.5f, dir, hit, look) &&
-          hit.rigidbody != nullptr && &hit.rigidbody->gameObject() != bus)
+          hit.rigidbody != nullptr && &hit.rigidbody->gameObject() != &bus)
         ahead_ = std::min(ahead_, hit.distance);
     }
   }
-  if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
-  // Held up behind something slow for a while on a straight: pass it in the other lane
-  // while nothing comes the other way there, then back to the right-hand lane.
+  if (ahead_ < 1e8f) want = std::max(0.0f, (ahead_ - 2.5f) * 0.8f);
   if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 40) {
     if (result.time - heldUpSince_ > 3 && laneSide_ > 0) {
       engine::RaycastHit hit;
@@ -449,12 +445,12 @@ void Autopilot::drive(float dt) {
     heldUpSince_ = result.time;
   }
   if (laneSide_ < 0 && (result.time > passUntil_ || toGoal < 30)) laneSide_ = 1;
-  if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
-  if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
-  // Creep the last metres: a tight bay's marker wants the bus's middle within a metre of it.
-  if (bay && toGoal < 5) want = std::min(want, 0.5f + 0.5f * toGoal);
-  if (bay && toGoal < 1.0f) want = 0;
+  return want;
+}
 
+// The pedals toward the wanted speed (the brake reverses at a standstill, so it is let go
+// there), and the steering buttons toward the aim, with a dead band that widens with speed.
+void Autopilot::pedalsAndWheel(float want, float speed, float err) {
   if (want <= 0.01f) {
     hold("Brake");
     if (std::abs(speed) < 0.3f) release("Brake");
@@ -472,9 +468,11 @@ void Autopilot::drive(float dt) {
     hold("Left");
   else
     release(held_[1]);
+}
 
-  // Progress: nearer the goal than ever within 12 s, or back off and try again; and
-  // straight away when the pedal is down and the bus does not move (against a wall).
+// Progress: nearer the goal than ever within 12 s, or back off and try again; and straight
+// away when the pedal is down and the bus does not move (against a wall).
+void Autopilot::unstick(Vec2 here, float speed, float toGoal) {
   if (held_[0] != "Race" || std::abs(speed) > 0.3f) stuckSince_ = result.time;
   if (toGoal < bestDistance_ - 0.5f) {
     bestDistance_ = toGoal;
@@ -488,6 +486,58 @@ void Autopilot::drive(float dt) {
     progressAt_ = result.time;
     bestDistance_ = 1e9f;
   }
+}
+
+// Driving in town: to the objective the guide points at, along the roads. What the objective
+// is decides how it is met: a stop, a bay or a car to pull up behind is driven into slowly
+// and stopped at; a gate or a finish is driven through.
+void Autopilot::drive(float dt) {
+  engine::SceneObject* bus = game::GameplayScript::SelectedVehicleCar.get();
+  if (bus == nullptr) return;
+  const auto* vc = bus->GetComponent<kit::VehicleController>();
+  const float speed = vc ? vc->speed() : 0.0f;
+  const engine::guide::Way way = engine::guide::find(world(), "Player");
+  if (!way.player || way.target == nullptr) {
+    hold("Brake");
+    release(held_[1]);
+    return;
+  }
+  const Vec3 at = bus->transform().position();
+  if (haveLast_) result.distance += glm::length(Vec2{at.x - last_.x, at.z - last_.z});
+  last_ = at;
+  haveLast_ = true;
+
+  const Vec2 here{at.x, at.z};
+  const Vec2 goal{way.to.x, way.to.z};
+  const bool bay = way.target->stopsTheBus();
+  std::vector<Vec2> plan;
+  const std::vector<Vec2> road = roadTo(way, here, bay, plan);
+  const Vec3 fwd = bus->transform().forward();
+  const Vec2 aim = aimAlong(road, here, Vec2{fwd.x, fwd.z}, 9.0f + std::abs(speed) * 0.9f, goal);
+  const float toGoal = glm::length(goal - here);
+  const float heading = std::atan2(fwd.x, fwd.z);
+  const Vec2 d = aim - (here - Vec2{fwd.x, fwd.z} * 2.7f);
+  const float err = wrapAngle(std::atan2(d.x, d.y) - heading);
+
+  // Reversing out of a wall: a while on the brake (which reverses at a standstill), wheels
+  // turned the other way.
+  if (result.time < reverseUntil_ && glm::length(here - reverseFrom_) < 4) {
+    hold("Brake");
+    hold(err > 0 ? "Left" : "Right");
+    return;
+  }
+
+  float want = speedForRoad(plan, here, goal, bay);
+  want = std::min(want, keepGap(*bus, speed, err, toGoal));
+  want = std::min(want, waitForCrossingHurdles(*bus, speed, dt));
+  if (std::abs(err) > 0.35f) want = std::min(want, 6.0f);
+  if (std::abs(err) > 1.2f) want = std::min(want, 3.5f);
+  // Creep the last metres: a tight bay's marker wants the bus's middle within a metre of it.
+  if (bay && toGoal < 5) want = std::min(want, 0.5f + 0.5f * toGoal);
+  if (bay && toGoal < 1.0f) want = 0;
+  pedalsAndWheel(want, speed, err);
+  unstick(here, speed, toGoal);
+
   if (trace && std::fmod(result.time, 1.0) < dt)
     for (float side : {-1.2f, 0.0f, 1.2f}) {
       const Vec3 r = bus->transform().right();
@@ -498,11 +548,7 @@ void Autopilot::drive(float dt) {
   if (trace && std::fmod(result.time, 1.0) < dt)
     say("at " + fmt(at.x) + "," + fmt(at.z) + " v=" + fmt(speed) + " goal " + fmt(goal.x) + "," + fmt(goal.y) +
         " d=" + fmt(toGoal) + " err=" + fmt(err, 2) + " want=" + fmt(want) + " aim " + fmt(aim.x) + "," + fmt(aim.y) +
-        " route" + [&] {
-          std::string r;
-          for (const Vec2& p : way.route) r += " " + fmt(p.x, 0) + "," + fmt(p.y, 0);
-          return r;
-        }());
+        " what " + engine::guideWhatName(way.target->what));
 }
 
 void Autopilot::Update() {

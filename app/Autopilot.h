@@ -7,6 +7,8 @@
 //   busgame --autopilot MODE LEVEL [--window]
 #include <ostream>
 #include <string>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
@@ -14,6 +16,9 @@
 #include "engine/Registry.h"
 
 namespace engine {
+namespace guide {
+struct Way;
+}
 class World;
 class SceneObject;
 class GuideTarget;
@@ -50,6 +55,15 @@ class Autopilot : public engine::Component {
   void say(const std::string& line);
   bool pressShown(const std::string& path);
   void drive(float dt);
+  std::vector<engine::Vec2> roadTo(const engine::guide::Way& way, engine::Vec2 here, bool bay,
+                                   std::vector<engine::Vec2>& plan) const;
+  engine::Vec2 aimAlong(const std::vector<engine::Vec2>& road, engine::Vec2 here, engine::Vec2 forward, float lookahead,
+                        engine::Vec2 goal) const;
+  float speedForRoad(const std::vector<engine::Vec2>& plan, engine::Vec2 here, engine::Vec2 goal, bool bay) const;
+  float keepGap(const engine::SceneObject& bus, float speed, float err, float toGoal);
+  void pedalsAndWheel(float want, float speed, float err);
+  void unstick(engine::Vec2 here, float speed, float toGoal);
+  float waitForCrossingHurdles(const engine::SceneObject& bus, float speed, float dt);
   void surveyTrack();
   void driveTrack();
   void walk(engine::SceneObject& joystick);
@@ -83,6 +97,7 @@ class Autopilot : public engine::Component {
     float x, z;
   };
   std::vector<Hazard> hazards_;
+  std::unordered_map<std::uint64_t, engine::Vec3> hurdlesSeen_;  // moving hurdles, where they were last frame
 };
 
 void registerAutopilotKind();

@@ -6,6 +6,11 @@
 // GuideTarget  order  lower goes first; objectives that are shown one at a time can all
 //                     keep 0, since only the shown (active) ones count
 //              label  what the HUD may say of it ("Bus stop", "Finish")
+//              what   what kind of place it is, for those that must act on it (the autopilot,
+//                     the walker's door marker): "place" (drive through or to it), "gate",
+//                     "stop" and "bay" (stop the bus inside), "car" (pull up behind it),
+//                     "walk" (a goal for the walker), "door" (the bus's door, to get back in),
+//                     "checkpoint", "platform"
 //
 // Drivable road surfaces sit on kRoadLayer, so that navigation and the minimap can tell a
 // road from the grass beside it.
@@ -21,10 +26,33 @@ class World;
 
 inline constexpr int kRoadLayer = 8;
 
+enum class GuideWhat { Place, Gate, Stop, Bay, Car, Walk, Door, Checkpoint, Platform };
+
+// "bay" for GuideWhat::Bay; null for a name that is none.
+const char* guideWhatName(GuideWhat w);
+bool guideWhatFromName(const std::string& name, GuideWhat& out);
+
+// Written in scenes by name, so that a level reads "what": "bay".
+template <>
+struct Codec<GuideWhat, void> {
+  static constexpr const char* expected =
+      "one of \"place\", \"gate\", \"stop\", \"bay\", \"car\", \"walk\", \"door\", \"checkpoint\", "
+      "\"platform\"";
+  static void read(GuideWhat& v, const Json& j, ReadContext&) {
+    if (!j.is_string() || !guideWhatFromName(j.get<std::string>(), v)) throw FieldError(std::string("expected ") + expected);
+  }
+  static Json write(const GuideWhat& v) { return guideWhatName(v); }
+};
+
 class GuideTarget : public Component {
  public:
   int order = 0;
   std::string label;
+  GuideWhat what = GuideWhat::Place;
+  // Stopped inside (a stop, a bay) or behind (a car) rather than driven through.
+  bool stopsTheBus() const { return what == GuideWhat::Stop || what == GuideWhat::Bay || what == GuideWhat::Car; }
+  // Reached on foot.
+  bool forTheWalker() const { return what == GuideWhat::Walk || what == GuideWhat::Door; }
   static void describe(Kind<GuideTarget>& k);
 };
 

@@ -40,7 +40,11 @@ constexpr float kOffRoad = 150;
 
 Way find(const World& world, const std::string& follow) {
   Way way;
-  const SceneObject* player = world.findWithTag(follow);
+  const SceneObject* player = nullptr;
+  // On foot the player is the walker, not the bus they left: the arrow and the distance
+  // follow the one the joystick moves.
+  if (follow == "Player") player = world.findWithTag(kWalkerTag);
+  if (player == nullptr) player = world.findWithTag(follow);
   if (player == nullptr) return way;
   way.player = true;
   way.from = player->transform().position();

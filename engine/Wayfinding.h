@@ -63,6 +63,10 @@ struct Way {
 // Whether the objective is shown: `showWith` is empty, names no object, or names an active one.
 bool shown(const World& world, const std::vector<std::string>& showWith);
 
+// The tag of the driver (or valet) while on foot; such a walker, when active, stands in for
+// the object tagged "Player".
+inline constexpr const char* kWalkerTag = "Walker";
+
 // What the HUD shows this frame for the object tagged `follow`.
 Way find(const World& world, const std::string& follow);
 

@@ -562,6 +562,7 @@ bool Session::tick() {
   ++frame_;
   if (world_.quitRequested()) return false;
   layout_ = engine::ui::layout(world_, size_);
+  holds_.refresh(layout_, size_);
   updateHover();
   if (!minimized_ || capturing_) {
     if (drawAndCapture(frame_)) return false;

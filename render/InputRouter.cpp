@@ -56,6 +56,16 @@ void ControlHolds::press(Control c, const std::string& source, const std::vector
   Hold& h = holds_[static_cast<int>(c)];
   const bool first = h.sources.empty();
   if (!h.sources.insert(source).second || !first) return;
+  take(c, layout, screen);
+}
+
+void ControlHolds::refresh(const std::vector<engine::ui::Element>& layout, Vec2 screen) {
+  for (int c = 0; c < 4; ++c)
+    if (!holds_[c].sources.empty() && !holds_[c].target) take(static_cast<Control>(c), layout, screen);
+}
+
+void ControlHolds::take(Control c, const std::vector<engine::ui::Element>& layout, Vec2 screen) {
+  Hold& h = holds_[static_cast<int>(c)];
   SceneObject* target = findControl(layout, c, screen);
   h.target.reset(target);
   if (target == nullptr) return;

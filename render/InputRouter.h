@@ -53,6 +53,9 @@ class ControlHolds {
   // same source counts once.
   void press(Control c, const std::string& source, const std::vector<engine::ui::Element>& layout, engine::Vec2 screen);
   void release(Control c, const std::string& source);
+  // A hold that found no control (the pedals hidden behind a countdown) takes the control
+  // as soon as it shows: a pedal held from before GO drives from GO on.
+  void refresh(const std::vector<engine::ui::Element>& layout, engine::Vec2 screen);
   void releaseAll();
   bool held(Control c) const { return !holds_[static_cast<int>(c)].sources.empty(); }
 
@@ -62,6 +65,7 @@ class ControlHolds {
     engine::ObjectRef target;
     engine::Vec2 at{0, 0};
   };
+  void take(Control c, const std::vector<engine::ui::Element>& layout, engine::Vec2 screen);
   PointerSink sink_;
   Hold holds_[4];
 };

@@ -43,11 +43,32 @@ ImTextureID imTexture(unsigned glName) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(glName));  // NOLINT(performance-no-int-to-ptr)
 }
 
-enum class Shape { Rect, Circle, Rounded };
+enum class Shape { Rect, Circle, Rounded, Flame };
 Shape builtinShape(const std::string& sprite) {
   if (sprite == "circle" || sprite == "Knob") return Shape::Circle;
   if (sprite == "UISprite" || sprite == "rounded") return Shape::Rounded;
+  if (sprite.size() == 6 && sprite.compare(0, 5, "flame") == 0 && sprite[5] >= '1' && sprite[5] <= '4')
+    return Shape::Flame;
   return Shape::Rect;
+}
+
+// The frames "flame1" ... "flame4" of a flickering flame: a tongue on a round foot, its tip
+// at another height and lean in each frame.
+std::vector<Vec2> flameFan(const ui::Rect& r, char frame) {
+  static constexpr float kHeight[4] = {1.0f, 0.82f, 0.94f, 0.74f};
+  static constexpr float kLean[4] = {0.0f, -0.14f, 0.1f, -0.06f};
+  const int f = std::clamp(frame - '1', 0, 3);
+  const float radius = r.w * 0.42f;
+  const Vec2 foot{r.x + r.w * 0.5f, r.y + radius};
+  const Vec2 tip{foot.x + kLean[f] * r.w, r.y + r.h * kHeight[f]};
+  std::vector<Vec2> pts{tip};
+  constexpr int kSteps = 20;
+  // Round the foot from one side of the tongue to the other, below the tip.
+  for (int i = 0; i <= kSteps; ++i) {
+    const float a = engine::math::kPi - 0.35f + (engine::math::kPi + 0.7f) * static_cast<float>(i) / kSteps;
+    pts.push_back(foot + Vec2(std::cos(a) * radius, std::sin(a) * radius));
+  }
+  return pts;
 }
 
 // A triangle fan with texture coordinates taken from where each point sits in `r`.
@@ -216,6 +237,8 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
         fan(dl, ellipseFan(r, 0, 1), r, h, col, false);
       } else if (shape == Shape::Rounded) {
         dl->AddRectFilled(p0, p1, col, std::min({r.w, r.h}) * 0.25f);
+      } else if (shape == Shape::Flame) {
+        fan(dl, flameFan(r, img->sprite.back()), r, h, col, false);
       } else {
         dl->AddRectFilled(p0, p1, col);
       }

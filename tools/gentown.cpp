@@ -846,7 +846,7 @@ struct Town {
   Json gate(int n, V2 p, double yaw) const {
     Json g = pose(object("Gate" + std::to_string(n)), p, yaw);
     if (n > 1) g["active"] = false;
-    g["components"] = Json::array({{{"kind", "GuideTarget"}, {"label", "Checkpoint"}}});
+    g["components"] = Json::array({{{"kind", "GuideTarget"}, {"label", "Checkpoint"}, {"what", "gate"}}});
     Json trig = object("Trigger");
     trig["tag"] = "checkpoint";
     trig["position"] = Json::array({0, 3, 0});

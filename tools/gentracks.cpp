@@ -296,7 +296,7 @@ class Builder {
   void checkpoint() {
     const int n = static_cast<int>(checkpoints_.size()) + 1;
     Json o = volume("TrackCheckPoint" + std::to_string(n), "CheckPoint", t_.width, 2);
-    o["components"].push_back({{"kind", "GuideTarget"}, {"order", 0}, {"label", "Checkpoint"}});
+    o["components"].push_back({{"kind", "GuideTarget"}, {"order", 0}, {"label", "Checkpoint"}, {"what", "checkpoint"}});
     const double h = 5.5;
     o["children"] = Json::array({
         part("PostLeft", vec(-halfW_ - 0.4, h / 2, 0), vec(0.5, h, 0.5), "#ff8c1a"),
@@ -335,6 +335,8 @@ class Builder {
     o["components"] = Json::array({box(vec(3.4, 2.4, 1.6), vec(0, 1, 0), true)});
     children_.push_back(o);
     Json block = object(name + "Block", vec(x, y_ + 1, z_));
+    // Tagged too, with its renderer on itself: the camera's see-through volume turns it clear.
+    block["tag"] = "Hurdle";
     block["scale"] = vec(3, 2, 1);
     block["components"] = Json::array({mesh("box", "#e6194b"),
                                        box(vec(1, 1, 1)),
@@ -368,10 +370,11 @@ class Builder {
                                         {"speed", speed},
                                         {"isPendolumMovement", true},
                                         {"MaxAngleDeflection", angle}}});
+    // The renderer sits on the tagged object itself, as the see-through volume wants it.
     Json hammer = object("Hammer", vec(0, -6.6, 0));
     hammer["tag"] = "Hurdle";
-    hammer["components"] = Json::array({box(vec(2.4, 2.2, 1.8), nullptr, true)});
-    hammer["children"] = Json::array({part("Head", vec(0, 0, 0), vec(2.4, 2.2, 1.8), "#c0392b")});
+    hammer["scale"] = vec(2.4, 2.2, 1.8);
+    hammer["components"] = Json::array({mesh("box", "#c0392b"), box(vec(1, 1, 1), nullptr, true)});
     pivot["children"] = Json::array({part("Rod", vec(0, -3, 0), vec(0.25, 6, 0.25), "#5d6d7e"), hammer});
     holder["children"] = Json::array({pivot});
     children_.push_back(holder);
@@ -383,13 +386,14 @@ class Builder {
     holder["rotation"] = vec(0, 90, 0);
     Json block = object("Block", vec(0, 1.25, 0));
     block["tag"] = "Hurdle";
-    block["components"] = Json::array({{{"kind", "ObstacleAnimation"},
+    block["scale"] = vec(2.2, 2.5, 2.2);
+    block["components"] = Json::array({mesh("box", "#f39c12"),
+                                       {{"kind", "ObstacleAnimation"},
                                         {"height", static_cast<int>(std::lround(travel))},
                                         {"CenterofMovement", 0},
                                         {"speed", speed},
                                         {"isHorizontalRight", true}},
-                                       box(vec(2.2, 2.5, 2.2), nullptr, true)});
-    block["children"] = Json::array({part("Body", vec(0, 0, 0), vec(2.2, 2.5, 2.2), "#f39c12")});
+                                       box(vec(1, 1, 1), nullptr, true)});
     holder["children"] = Json::array({block});
     children_.push_back(holder);
   }
@@ -400,15 +404,27 @@ class Builder {
     const std::string name = next("Fan");
     children_.push_back(part(name + "Mast", vec(hubX + side * 0.6, y_ + 3.4, z_), vec(0.7, 6.8, 0.7), "#7f8c8d"));
     // Its right axis along the road: the blades turn across the lane like a paddle wheel.
+    // Scaled to its first blade, whose renderer sits on the tagged object itself (the
+    // see-through volume looks there); the second blade and the hub are children, in the
+    // fan's units. The triggers count the smash; the solid blades, a touch thinner, are what
+    // the fan's own hit handler hears.
+    const Json scale = vec(0.6, 12.4, 1.2);
+    auto local = [&scale](double x, double y, double z) {
+      return vec(x / scale[0].get<double>(), y / scale[1].get<double>(), z / scale[2].get<double>());
+    };
     Json o = object(name, vec(hubX, hubY, z_));
     o["tag"] = "Hurdle";
     o["rotation"] = vec(0, -90, 0);
-    o["components"] = Json::array({box(vec(0.8, 12.4, 1.4), nullptr, true),
-                                   box(vec(0.8, 1.4, 12.4), nullptr, true),
+    o["scale"] = scale;
+    o["components"] = Json::array({mesh("box", "#2e86c1"),
+                                   box(local(0.8, 12.4, 1.4), nullptr, true),
+                                   box(local(0.8, 1.4, 12.4), nullptr, true),
+                                   box(local(0.5, 12.2, 1.0)),
+                                   box(local(0.5, 1.0, 12.2)),
+                                   {{"kind", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
                                    {{"kind", "FanRotationScript"}}});
-    o["children"] = Json::array({part("BladeA", vec(0, 0, 0), vec(0.6, 12.4, 1.2), "#2e86c1"),
-                                 part("BladeB", vec(0, 0, 0), vec(0.6, 1.2, 12.4), "#2e86c1"),
-                                 part("Hub", vec(0.3, 0, 0), vec(1, 1.6, 1.6), "#f4d03f")});
+    o["children"] = Json::array({part("BladeB", vec(0, 0, 0), local(0.6, 1.2, 12.4), "#2e86c1"),
+                                 part("Hub", local(0.3, 0, 0), local(1, 1.6, 1.6), "#f4d03f")});
     children_.push_back(o);
   }
 
@@ -422,10 +438,11 @@ class Builder {
     const double down = y_ + 1.3, up = y_ + 8.5;
     Json o = object(name, vec(x, down, z_));
     o["tag"] = "Hurdle";
-    o["components"] = Json::array({{{"kind", "PlanUpdownRightLeft"}, {"smooth", 1}, {"yPosUP", up}, {"yPosDown", down}},
-                                   box(vec(width, 2.6, 1), nullptr, true)});
-    o["children"] = Json::array({part("Bar", vec(0, 0, 0), vec(width, 2.6, 1), "#e67e22"),
-                                 part("Stripe", vec(0, 0, 0), vec(width + 0.02, 0.5, 1.02), "#1c1c1c")});
+    o["scale"] = vec(width, 2.6, 1);
+    o["components"] = Json::array({mesh("box", "#e67e22"),
+                                   {{"kind", "PlanUpdownRightLeft"}, {"smooth", 1}, {"yPosUP", up}, {"yPosDown", down}},
+                                   box(vec(1, 1, 1), nullptr, true)});
+    o["children"] = Json::array({part("Stripe", vec(0, 0, 0), vec((width + 0.02) / width, 0.5 / 2.6, 1.02), "#1c1c1c")});
     children_.push_back(o);
   }
 
@@ -467,7 +484,7 @@ class Builder {
     Json o = object("FinalPlatform", vec(0, y_ + 0.05, z_ + 6));
     o["components"] = Json::array({box(vec(width - 2, 4, 8), vec(0, 2, 0), true),
                                    {{"kind", "StuntFinalPosition"}},
-                                   {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Finish"}}});
+                                   {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Finish"}, {"what", "platform"}}});
     // A chequered band across the platform and an arch over its entry.
     Json flag = Json::array();
     for (int i = 0; i < 8; ++i)

@@ -1,9 +1,11 @@
 // Plays a level with the player's own controls (the accelerator, brake and steering buttons,
 // the dialogs) and writes what it pressed, frame by frame, as a scenario file that replays the
 // same run:
-//   busgame_recorddrive MODE LEVEL OUT.json [SECONDS [UNTIL]]
+//   busgame_recorddrive MODE LEVEL OUT.json [SECONDS [UNTIL]] [--after-load STEP] [--before-end STEP]
 // With UNTIL (an object's path) it stops, pedals released, once that object shows and the
 // bus stands: a scenario can go on from there by hand (the stop button of a traffic stop).
+// --after-load and --before-end add a scenario step of their own (a JSON object, usually an
+// "expect") right after the level loads and just before the closing check.
 // It heads for the level's next objective along the roads, slows for bends and brakes for
 // whatever stands in its way. The game is deterministic, so the replay wins as the recording
 // did; record again when a level changes.
@@ -109,14 +111,32 @@ bool blocked(engine::World& world, engine::SceneObject& bus, float speed, float 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s MODE LEVEL OUT.json [SECONDS]\n", argv[0]);
+  std::vector<std::string> args;
+  Json afterLoad, beforeEnd;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--after-load" || a == "--before-end") && i + 1 < argc) {
+      Json step = Json::parse(argv[++i], nullptr, false);
+      if (!step.is_object() || step.size() != 1) {
+        std::fprintf(stderr, "%s wants one scenario step, a JSON object with one key: %s\n", a.c_str(), argv[i]);
+        return 2;
+      }
+      (a == "--after-load" ? afterLoad : beforeEnd) = step;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() < 3) {
+    std::fprintf(stderr,
+                 "usage: %s MODE LEVEL OUT.json [SECONDS [UNTIL]] [--after-load STEP] [--before-end STEP]\n",
+                 argv[0]);
     return 2;
   }
-  const int mode = std::atoi(argv[1]);
-  const int level = std::atoi(argv[2]);
-  const double limit = argc > 4 ? std::atof(argv[4]) : 240;
-  const std::string until = argc > 5 ? argv[5] : "";
+  const int mode = std::atoi(args[0].c_str());
+  const int level = std::atoi(args[1].c_str());
+  const std::string out = args[2];
+  const double limit = args.size() > 3 ? std::atof(args[3].c_str()) : 240;
+  const std::string until = args.size() > 4 ? args[4] : "";
   engine::Log::setQuiet(true);
   engine::World world;
   app::Options opts;
@@ -135,6 +155,7 @@ int main(int argc, char** argv) {
   world.LoadScene("GamePlay");
   world.frame(kDt);
   rec.steps.push_back({{"load", "GamePlay"}});
+  if (!afterLoad.is_null()) rec.steps.push_back(afterLoad);
   rec.press("Canvas/HUD/ObjectiveDialog/OK");
 
   engine::NavWorld* nav = engine::NavWorld::of(world);
@@ -200,16 +221,18 @@ int main(int argc, char** argv) {
   const bool won = rec.active("Canvas/HUD/GameCompleteDialog");
   if (!until.empty()) {
     const bool there = rec.active(until);
+    if (!beforeEnd.is_null()) rec.steps.push_back(beforeEnd);
     rec.steps.push_back({{"expect", {{"active", {{until, true}}}}}});
-    std::ofstream(argv[3]) << rec.steps.dump(1) << "\n";
+    std::ofstream(out) << rec.steps.dump(1) << "\n";
     std::printf("%s after %.1f s of play, %zu steps\n", there ? "stopped at it" : "never reached it", world.time().time,
                 rec.steps.size());
     return there ? 0 : 1;
   }
+  if (!beforeEnd.is_null()) rec.steps.push_back(beforeEnd);
   rec.steps.push_back(
       {{"expect",
         {{"active", {{"Canvas/HUD/GameCompleteDialog", true}}}, {"static", {{"CheckPointScript.isOver", true}}}}}});
-  std::ofstream(argv[3]) << rec.steps.dump(1) << "\n";
+  std::ofstream(out) << rec.steps.dump(1) << "\n";
   std::printf("%s after %.1f s of play, %zu steps\n", won ? "won" : "not won", world.time().time, rec.steps.size());
   return won ? 0 : 1;
 }

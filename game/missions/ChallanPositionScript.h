@@ -16,6 +16,7 @@ class ChallanPositionScript : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
   void DialougeBoxFalse();
   static void describe(engine::Kind<ChallanPositionScript>& k);
+  bool paid() const { return confirmed; }
 
  private:
   bool confirmed = false;  // the fine is paid: the post has nothing more to say

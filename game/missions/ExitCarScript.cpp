@@ -6,6 +6,8 @@
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/ChallanPositionScript.h"
+#include "game/missions/Hotelfinallparking.h"
+#include "game/missions/ParkingboyScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
 
@@ -22,7 +24,34 @@ void stopLevelClocks() {
   }
 }
 
+bool walkerOnFoot() {
+  const auto* exitCar = engine::World::current().findObjectOfType<ExitCarScript>();
+  return exitCar != nullptr && exitCar->player.get() != nullptr && exitCar->player->activeInHierarchy();
+}
+
+bool onFootLocked() {
+  if (GameplayScript::isGameComplete) return true;
+  const engine::World& w = engine::World::current();
+  for (const auto* bay : w.findObjectsOfType<Hotelfinallparking>())
+    if (bay->full()) return true;
+  for (const auto* post : w.findObjectsOfType<ChallanPositionScript>())
+    if (post->paid() || post->challandialouge->activeInHierarchy()) return true;
+  for (const auto* valet : w.findObjectsOfType<ParkingboyScript>())
+    if (valet->parkingboydialouge->activeInHierarchy() || valet->parkingcamera->activeInHierarchy()) return true;
+  for (const auto* exitCar : w.findObjectsOfType<ExitCarScript>())
+    if (exitCar->DanceDialog.get() != nullptr && exitCar->DanceDialog->activeInHierarchy()) return true;
+  return false;
+}
+
+void ExitCarScript::Update() {
+  if (onFootLocked() && exitCarButton->activeSelf()) exitCarButton->SetActive(false);
+}
+
 void ExitCarScript::ExitCarClicked() {
+  if (onFootLocked()) {
+    Log::Info("Exit Car ignored: the level's end is under way");
+    return;
+  }
   speedmeter->SetActive(false);
   Log::Info("Exit Car button Clicked");
   player->SetActive(true);

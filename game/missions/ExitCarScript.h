@@ -35,6 +35,7 @@ class ExitCarScript : public engine::Component {
   engine::ObjectRef DanceDialog;
   engine::ObjectRef speedmeter;
 
+  void Update() override;
   void ExitCarClicked();
   void CarKinematicFalse();
   void OkButtonclicked();
@@ -50,6 +51,13 @@ class ExitCarScript : public engine::Component {
   void StartDance();
   void setKinematic(bool on);
 };
+
+// The player is on foot: the level's walker (the driver, or the valet who took over) is out.
+bool walkerOnFoot();
+
+// Nothing on foot or at the door is offered now: the level's end is decided or scheduled
+// (a full final bay, the fine paid), or a dialog or the hand-over holds the walker.
+bool onFootLocked();
 
 // Stops the level clock and the time-trial clock of the running level: the win is decided,
 // the dialog follows a few seconds later.

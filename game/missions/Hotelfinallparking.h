@@ -17,6 +17,8 @@ class Hotelfinallparking : public engine::Component {
   void OnTriggerExit(engine::Collider& other) override;
   void Update() override;
   void ShowgameComplete();
+  // The bus stands parked and the level's end is scheduled.
+  bool full() const { return scheduled; }
   static void describe(engine::Kind<Hotelfinallparking>& k);
 
  private:

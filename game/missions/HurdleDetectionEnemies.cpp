@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/missions/TrafficRandom.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/progress/GameplayScript.h"
 
 namespace game {
@@ -72,9 +73,12 @@ void CheckCarFinalDestination::OnTriggerEnter(engine::Collider& other) {
   if (std::find(arrived_.begin(), arrived_.end(), id) != arrived_.end()) return;
   arrived_.push_back(id);
   ++gms->carsReachedFinal;
-  // The last opponent home loses the race for the bus: the level ends here, once.
-  if (gms->carsReachedFinal >= gms->totalcarsAsOpponent) GameplayScript::isGameComplete = true;
-  gms->CheckStatus();
+  // A race is won in first place only: the first opponent home loses it for the bus, and
+  // the level ends here, once.
+  Log::Info("an opponent is home first: the race is lost");
+  GameplayScript::isGameComplete = true;
+  stopLevelClocks();
+  gms->ShowGameOver();
 }
 
 void CheckCarFinalDestination::describe(engine::Kind<CheckCarFinalDestination>& k) {

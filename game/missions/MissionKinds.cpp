@@ -1,6 +1,7 @@
 #include "game/missions/MissionKinds.h"
 
 #include "engine/Registry.h"
+#include "game/missions/BusDoor.h"
 #include "game/missions/ChallanPositionScript.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/missions/ExitCarScript.h"
@@ -14,9 +15,11 @@
 #include "game/missions/ParkingPositionScript.h"
 #include "game/missions/PassengerEndPosition.h"
 #include "game/missions/PassengerEndPositionFinalPosition.h"
+#include "game/missions/OnFootControls.h"
 #include "game/missions/ParkingboyScript.h"
 #include "game/missions/PlayerSitInCar.h"
 #include "game/missions/HurdleDetectionEnemies.h"
+#include "game/missions/RacePosition.h"
 #include "game/missions/StartingTime.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/TargetTraffic.h"
@@ -36,6 +39,8 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<TrafficStop>("TrafficStop");
   r.add<ExitCarScript>("ExitCarScript");
   r.add<PlayerSitInCar>("PlayerSitInCar");
+  r.add<OnFootControls>("OnFootControls");
+  r.add<BusDoor>("BusDoor");
   r.add<ChallanPositionScript>("ChallanPositionScript");
   r.add<HotelParkingScript>("HotelParkingScript");
   r.add<ParkingboyScript>("ParkingboyScript");
@@ -46,6 +51,7 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<HurdleDetectionEnemies>("HurdleDetectionEnemies");
   r.add<CheckCarFinalDestination>("CheckCarFinalDestination");
   r.add<StartingTime>("StartingTime");
+  r.add<RacePosition>("RacePosition");
   r.add<VehicleGameControl>("VehicleGameControl");
   r.add<FanRotationScript>("FanRotationScript");
   r.add<OffRoundAngle>("OffRoundAngle");

@@ -18,7 +18,18 @@ void ParkingboyScript::OnTriggerEnter(engine::Collider& other) {
   Log::Info("parking boy is here");
 }
 
+// The valet talks to the driver on foot: one who went back into the bus has left the
+// conversation, and answering from the driver's seat would take the camera off the bus.
+void ParkingboyScript::Update() {
+  if (parkingboydialouge->activeSelf() && !myplayer->activeInHierarchy()) parkingboydialouge->SetActive(false);
+}
+
 void ParkingboyScript::parkingboyokbuttonclicked() {
+  if (!myplayer->activeInHierarchy()) {
+    Log::Info("valet dialog answered without the driver on foot; ignored");
+    parkingboydialouge->SetActive(false);
+    return;
+  }
   parkingcharacters->SetActive(true);
   StartCoroutine(keychange());
   parkingcamera->SetActive(true);

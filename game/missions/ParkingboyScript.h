@@ -25,6 +25,7 @@ class ParkingboyScript : public engine::Component {
   engine::ObjectRef valletboykey;
 
   void OnTriggerEnter(engine::Collider& other) override;
+  void Update() override;
   void parkingboyokbuttonclicked();
   void parkingboyscripthandler();
   static void describe(engine::Kind<ParkingboyScript>& k);

@@ -17,8 +17,15 @@ class PlayerSitInCar : public engine::Component {
   void OnTriggerEnter(engine::Collider& other) override;
   void OnTriggerStay(engine::Collider& other) override;
   void OnTriggerExit(engine::Collider& other) override;
+  void Update() override;
   void EnterButtonClicked();
   static void describe(engine::Kind<PlayerSitInCar>& k);
+
+ private:
+  // The walker stands at the driven bus's door, and nothing (a dialog, the level's end)
+  // holds them: only then is getting in offered.
+  bool canEnter() const;
+  void offer(bool on);
 };
 
 }  // namespace game

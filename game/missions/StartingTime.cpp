@@ -1,8 +1,11 @@
 #include "game/missions/StartingTime.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/progress/GameplayScript.h"
 
 namespace game {
@@ -20,7 +23,22 @@ void StartingTime::Awake() {
   controlsActive->SetActive(false);
 }
 
-void StartingTime::Start() { StartCoroutine(getReady()); }
+// The bus waits on the grid for GO: it settles on its wheels where it was placed and does not
+// roll forward, whatever is held.
+void StartingTime::FixedUpdate() {
+  if (!holding_) return;
+  engine::SceneObject* bus = GameplayScript::SelectedVehicleCar.get();
+  if (bus == nullptr) return;
+  if (auto* body = bus->GetComponent<engine::Rigidbody>(); body != nullptr && !body->isKinematic) {
+    body->velocity = {0, std::min(body->velocity.y, 0.0f), 0};
+    body->angularVelocity = {0, 0, 0};
+  }
+}
+
+void StartingTime::Start() {
+  holding_ = true;
+  StartCoroutine(getReady());
+}
 
 engine::Routine StartingTime::getReady() {
   showcountdown = true;
@@ -49,6 +67,7 @@ void StartingTime::TextUpdate() {
     return;
   }
   text->gameObject().SetActive(false);
+  holding_ = false;
   controlsActive->SetActive(true);
   Log::Info("countdown over: the race is on");
   if (racers)

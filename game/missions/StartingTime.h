@@ -21,9 +21,13 @@ class StartingTime : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void FixedUpdate() override;
   engine::Routine getReady();
   void TextUpdate();
   static void describe(engine::Kind<StartingTime>& k);
+
+ private:
+  bool holding_ = false;
 };
 
 }  // namespace game

@@ -36,7 +36,10 @@ void VehicleNitro::TriggerEntered(engine::SceneObject& other) {
     Lastcheckpoint = &other;
     other.transform().child(0).gameObject().SetActive(false);
   }
-  if (other.CompareTag("nitro")) nitrobar->setEnabled(true);
+  if (other.CompareTag("nitro")) {
+    nitrobar->setEnabled(true);
+    if (nitroflame.get() != nullptr && !nitroflame->activeSelf()) nitroflame->SetActive(true);
+  }
   if (other.CompareTag("SmashCheckPoints")) {
     checkPointToRevive = &other;
     ischeckpointget = true;
@@ -134,6 +137,7 @@ void VehicleNitro::ExitTrigger(const std::string& path) {
 void VehicleNitro::describe(engine::Kind<VehicleNitro>& k) {
   using V = VehicleNitro;
   k.field("nitrobar", &V::nitrobar)
+      .field("nitroflame", &V::nitroflame)
       .state("ischeckpointget", &V::ischeckpointget)
       .state("checkPointToRevive", &V::checkPointToRevive)
       .state("isSmashedWithHurdle", &V::isSmashedWithHurdle)

@@ -14,6 +14,7 @@ namespace game {
 class VehicleNitro : public engine::Component {
  public:
   engine::Ref<engine::Image> nitrobar;
+  engine::ObjectRef nitroflame;  // optional: the HUD's flame, flickering once the nitro burns
 
   void Update() override;
   void OnTriggerEnter(engine::Collider& other) override;

@@ -154,3 +154,29 @@ TEST_F(TownTest, TheGuideLeadsFromGateToGateAlongTheRoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every objective the guide can point at in the game's one level scene says what it is, in
+// keeping with what it belongs to: the autopilot and the walker's door marker act on that.
+TEST_F(TownTest, EveryGuideTargetSaysWhatItIs) {
+  using engine::GuideWhat;
+  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+    if (auto* g = o.GetComponent<engine::GuideTarget>()) {
+      const std::string label = g->label;
+      GuideWhat want = GuideWhat::Place;
+      if (label == "Checkpoint") want = o.path().rfind("HurdleTracks", 0) == 0 ? GuideWhat::Checkpoint : GuideWhat::Gate;
+      if (label == "Finish") want = o.path().rfind("HurdleTracks", 0) == 0 ? GuideWhat::Platform : GuideWhat::Place;
+      if (label == "Bus stop" || label == "Last stop") want = GuideWhat::Stop;
+      if (label == "Hotel entrance" || label == "Valet parking bay") want = GuideWhat::Bay;
+      if (label == "Valet" || label == "Fine post") want = GuideWhat::Walk;
+      if (label == "Stop this car") want = GuideWhat::Car;
+      if (label == "Bus door") want = GuideWhat::Door;
+      EXPECT_EQ(engine::guideWhatName(g->what), std::string(engine::guideWhatName(want))) << o.path() << " (" << label << ")";
+    }
+    for (engine::Transform* c : o.transform().children()) walk(c->gameObject());
+  };
+  for (SceneObject* root : world.roots()) walk(*root);
+}
+
+}  // namespace

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/Guide.h"
+#include "engine/Render.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "game/missions/FanRotationScript.h"
+#include "game/missions/Knockable.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 #include "game/scenery/Animation.h"
@@ -126,6 +128,9 @@ TEST_F(ArcadeTracks, EveryTrackHasWhatAStuntTrackNeeds) {
     EXPECT_LT(revives.front()->transform().position().z, firstHurdle);
 
     for (SceneObject* h : hurdles) {
+      // A knockable block is the body of the hurdle beside it (tagged so that the camera
+      // sees through it), not a hurdle of its own.
+      if (h->GetComponent<game::Knockable>() != nullptr) continue;
       const bool moves =
           h->GetComponentInChildren<game::Animation>(true) != nullptr ||
           h->GetComponent<game::PlanUpdownRightLeft>() != nullptr ||
@@ -166,6 +171,35 @@ TEST_F(ArcadeTracks, EveryTrackHasWhatAStuntTrackNeeds) {
   EXPECT_GT(sliders, 0);
   EXPECT_GT(fans, 0);
   EXPECT_GT(shuttles, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the camera's see-through volume and the fan's hit handler need of the tracks: a tagged
+// hurdle that shows carries its renderer itself (the volume turns that one clear), every
+// visible hazard body is tagged, and a fan has a solid blade as well as its smash triggers.
+TEST_F(ArcadeTracks, HazardsAreSeenThroughAndFansFeelTheirHit) {
+  for (int n : {1, 10, 20}) {
+    SCOPED_TRACE("track " + std::to_string(n));
+    open(n);
+    int seeThrough = 0;
+    for (SceneObject* h : tagged("Hurdle")) {
+      if (h->GetComponentInChildren<engine::MeshRenderer>(true) == nullptr) continue;
+      EXPECT_NE(h->GetComponent<engine::MeshRenderer>(), nullptr) << h->path() << " shows only through its children";
+      ++seeThrough;
+    }
+    EXPECT_GT(seeThrough, 0);
+    for (auto* k : track().GetComponentsInChildren<game::Knockable>(true))
+      EXPECT_TRUE(k->gameObject().CompareTag("Hurdle")) << k->gameObject().path();
+    for (auto* fan : track().GetComponentsInChildren<game::FanRotationScript>(true)) {
+      bool solid = false;
+      for (auto* c : fan->gameObject().GetComponentsInChildren<engine::BoxCollider>(true))
+        if (&c->gameObject() == &fan->gameObject()) solid = solid || !c->isTrigger;
+      EXPECT_TRUE(solid) << fan->gameObject().path() << " has only triggers: its hit is never heard";
+    }
+  }
 }
 
 }  // namespace

@@ -169,6 +169,21 @@ TEST_F(Holds, ControlsThatAreOffScreenOrMissingGetNothing) {
   EXPECT_EQ(seen(), "");
 }
 
+TEST_F(Holds, AKeyHeldWhileTheControlIsHiddenTakesItWhenItShows) {
+  s.world.findPath("Canvas/Race")->SetActive(false);
+  layout = engine::ui::layout(s.world, {1280, 720});
+  holds.press(Control::Accelerator, "key:UpArrow", layout, {1280, 720});
+  holds.refresh(layout, {1280, 720});
+  EXPECT_EQ(seen(), "") << "nothing to hold behind the countdown";
+  s.world.findPath("Canvas/Race")->SetActive(true);
+  layout = engine::ui::layout(s.world, {1280, 720});
+  holds.refresh(layout, {1280, 720});
+  holds.refresh(layout, {1280, 720});
+  EXPECT_EQ(seen(), "Down:Race") << "the pedal held from before GO drives from GO, once";
+  holds.release(Control::Accelerator, "key:UpArrow");
+  EXPECT_EQ(seen(), "Up:Race");
+}
+
 TEST(ControlKeys, MapArrowsAndWasdToTheDrivingControls) {
   struct Case {
     const char* key;
