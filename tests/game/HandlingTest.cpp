@@ -32,7 +32,8 @@ class Handling : public RealScenesFixture {
     const std::string scene = R"({"objects": [
       {"name": "Ground", "components": [{"kind": "GroundCollider"}]},
       {"name": "Canvas", "components": [{"kind": "Canvas"}], "children": [{"name": "HUD", "children": [
-        {"name": "NitroBar", "components": [{"kind": "Image"}]}]}]},
+        {"name": "NitroBar", "components": [{"kind": "Image"}]},
+        {"name": "NitroFlame", "components": [{"kind": "Image"}]}]}]},
       {"name": ")" + name + R"(", "prefab": "prefabs/buses/)" + name + R"(.json", "active": true}]})";
     engine::SceneLoader loader(world);
     world.adopt(loader.loadSceneText(scene, "handling.json"));
