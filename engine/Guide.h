@@ -6,6 +6,8 @@
 // GuideTarget  order  lower goes first; objectives that are shown one at a time can all
 //                     keep 0, since only the shown (active) ones count
 //              label  what the HUD may say of it ("Bus stop", "Finish")
+//              area   x, z metres of ground the target covers, turned with it (a bay);
+//                     distances are measured to its edge and are 0 inside it; 0, 0: a point
 //
 // Drivable road surfaces sit on kRoadLayer, so that navigation and the minimap can tell a
 // road from the grass beside it.
@@ -25,6 +27,7 @@ class GuideTarget : public Component {
  public:
   int order = 0;
   std::string label;
+  Vec2 area{0, 0};
   static void describe(Kind<GuideTarget>& k);
 };
 
@@ -32,6 +35,10 @@ namespace guide {
 // The target the player should head for from `from`: among the active, enabled targets the
 // lowest order, then the nearest. Null when the level shows none.
 GuideTarget* next(const World& world, const Vec3& from);
+
+// The point of the target's ground (its area, or its position) nearest to `from`, on the
+// ground plan (x, z); `from` itself when it stands inside the area.
+Vec2 nearestOnGround(const GuideTarget& target, Vec2 from);
 }  // namespace guide
 
 }  // namespace engine
