@@ -43,6 +43,9 @@ constexpr float kOffRoad = 150;
 float groundDistance(const GuideTarget& target, const std::vector<Vec2>& route) {
   if (route.empty()) return 0;
   if (nearestOnGround(target, route.front()) == route.front()) return 0;
+  // On the same street as the target (no junction between): straight down it, not out to
+  // the centre line and back into a lay-by.
+  if (route.size() <= 4) return glm::distance(route.front(), nearestOnGround(target, route.front()));
   float d = 0;
   for (std::size_t i = 1; i + 1 < route.size(); ++i) d += glm::distance(route[i - 1], route[i]);
   if (route.size() >= 2) {
