@@ -197,6 +197,9 @@ void GameplayScript::GameCompleteDialogMethod() {
   if (timed) TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
   store().SetInt("UserCash", store().GetInt("UserCash") + reward);
   if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
+  stored::markDone(store(), modeNumber, played);
+  // After the mode's last level Next leads back to the modes: the dialog says why.
+  if (AllDoneText) AllDoneText->gameObject().SetActive(played >= stored::lastLevel(modeNumber));
   HideGameButtons();
   GameCompleteDialog->SetActive(true);
   world().time().timeScale = 0;
@@ -297,6 +300,7 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .field("revivePanelDialog", &G::revivePanelDialog)
       .field("WatchViderevivePanelDialog", &G::WatchViderevivePanelDialog)
       .field("FailReasonText", &G::FailReasonText)
+      .field("AllDoneText", &G::AllDoneText)
       .state("failReason", &G::failReason_)
       .op("ShowGameComplete", &G::ShowGameComplete)
       .op("ShowGameOver", &G::ShowGameOver)

@@ -49,6 +49,9 @@ class GameplayScript : public engine::Component {
   engine::ObjectRef WatchViderevivePanelDialog;
   // The level-failed dialog's line under its title; a scene without it shows no reason.
   engine::Ref<engine::Text> FailReasonText;
+  // The level-complete dialog's word that every level of the mode is done (shown after the
+  // last one, where Next goes back to the modes); optional.
+  engine::Ref<engine::Text> AllDoneText;
 
   void Awake() override;
   void Start() override;

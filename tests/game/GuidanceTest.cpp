@@ -10,7 +10,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/Wayfinding.h"
+#include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameplayScript.h"
+#include "game/progress/StoredChoices.h"
 #include "game/progress/TimeTrialScript.h"
 #include "game/vehicle/VehicleNitro.h"
 #include "tests/RealScenesFixture.h"
@@ -197,6 +199,35 @@ TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute
     EXPECT_NEAR(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), 0, 0.1f) << mode;
     const Vec3 f = bus().transform().forward(), g = gate.transform().forward();
     EXPECT_GT(glm::dot(Vec2(f.x, f.z), Vec2(g.x, g.z)), 0.99f) << "facing the route, mode " << mode;
+  }
+}
+
+// Winning the mode's last level says that every level is done before Next leads back to
+// the modes; any other win does not, and each win is remembered for the level selection.
+TEST_F(GuidanceTest, TheLastLevelOfAModeSaysAllDone) {
+  struct Case {
+    int mode, level;
+    bool allDone;
+  } cases[] = {
+      {1, 3, false},
+      {1, 5, true},
+      {2, 5, true},
+      {3, 5, false},  // the arcade goes on to track 20
+      {3, 20, true},
+  };
+  for (const Case& c : cases) {
+    world.store().DeleteAll();
+    play(c.mode, c.level);
+    auto& gameplay = *world.findObjectOfType<game::GameplayScript>();
+    gameplay.GameCompleteDialogMethod();
+    EXPECT_EQ(active("Canvas/HUD/GameCompleteDialog/AllDone"), c.allDone) << c.mode << "-" << c.level;
+    EXPECT_TRUE(game::stored::done(world.store(), c.mode, c.level)) << c.mode << "-" << c.level;
+    EXPECT_FALSE(game::stored::done(world.store(), c.mode, c.level == 1 ? 2 : 1)) << c.mode << "-" << c.level;
+    if (!c.allDone) continue;
+    // Next still goes back to the modes, as it always did.
+    at("Canvas/HUD/GameCompleteDialog").GetComponent<game::GameCompleteScript>()->NextButtonClicked();
+    run(0.2);
+    EXPECT_EQ(world.sceneName(), "ModeSelection") << c.mode << "-" << c.level;
   }
 }
 
