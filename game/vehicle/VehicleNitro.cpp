@@ -34,7 +34,11 @@ void VehicleNitro::TriggerEntered(engine::SceneObject& other) {
     Lastcheckpoint = &other;
     other.transform().child(0).gameObject().SetActive(false);
   }
-  if (other.CompareTag("nitro")) nitrobar->setEnabled(true);
+  if (other.CompareTag("nitro")) {
+    nitrobar->setEnabled(true);
+    // The bar's caption, where the HUD gives it one, comes with it.
+    if (engine::Transform* label = nitrobar->transform().find("Label")) label->gameObject().SetActive(true);
+  }
   if (other.CompareTag("SmashCheckPoints")) {
     checkPointToRevive = &other;
     ischeckpointget = true;
