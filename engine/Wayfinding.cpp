@@ -121,6 +121,20 @@ Vec2 ahead(const Way& way, float metres) {
   return way.route.back();
 }
 
+Vec2 direction(const Way& way, float metres) {
+  if (way.route.empty()) return {0, 0};
+  const Vec2 start = way.route.front();
+  Vec2 base = start;
+  float skipped = 0;
+  if (way.route.size() > 2 && glm::distance(start, way.route[1]) < 8) {
+    base = way.route[1];
+    skipped = glm::distance(start, base);
+  }
+  Vec2 d = ahead(way, metres + skipped) - base;
+  if (glm::length(d) < 0.05f) d = way.route.back() - start;
+  return glm::length(d) < 0.05f ? Vec2(0, 0) : glm::normalize(d);
+}
+
 std::string caption(const Way& way) {
   if (way.target == nullptr) return {};
   if (way.turn.side != 0 && way.turn.metres <= kTurnNotice && way.turn.metres < way.distance) {

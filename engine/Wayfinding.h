@@ -82,6 +82,10 @@ inline constexpr float kTurnNotice = 120;
 // Where the way goes from the player: the point `metres` along the route (its end when
 // the route is shorter). The arrow points at it, so that it follows the road.
 Vec2 ahead(const Way& way, float metres);
+// The way to head on the ground (a unit vector, x and z): toward the point `metres` on,
+// seen from the road the player is on rather than from their lane, so that on a straight
+// street it points straight down it. (0, 0) when the player stands at the target.
+Vec2 direction(const Way& way, float metres);
 
 }  // namespace guide
 

@@ -46,8 +46,8 @@ void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::Gu
   if (viewProjection(world, width, height, viewProj)) {
     // Along the way the minimap draws, a few metres on: down the street to the junction,
     // then round the corner, never straight through a block.
-    const engine::Vec2 next = engine::guide::ahead(way, kLookAhead);
-    Vec3 d{next.x - way.from.x, 0, next.y - way.from.z};
+    const engine::Vec2 way2 = engine::guide::direction(way, kLookAhead);
+    Vec3 d{way2.x, 0, way2.y};
     const Vec3 base = way.from + Vec3(0, arrow.height, 0);
     const Vec4 c0 = viewProj * Vec4(base, 1);
     if (glm::length(d) > 0.01f && c0.w > 0.05f) {

@@ -117,33 +117,33 @@ TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
   EXPECT_EQ(text("Canvas/HUD/GameFailDialog/Reason"), "Wrong way");
 }
 
-// Past gate 1 of level 1 the next gate lies round the corner at junction C3 (-60, -60): the
-// arrow points up the street toward the junction, not across the block at the gate, and
-// the caption names the turn.
+// 40 m short of junction C3 (-60, -60) of level 1, past gate 1, the next gate lies round the
+// corner: the arrow points up the street toward the junction, not across the block at the
+// gate, and the caption names the turn.
 TEST_F(GuidanceTest, TheArrowFollowsTheStreetAndTheCaptionNamesTheTurn) {
   play(1, 1);
   SceneObject& gate1 = at(std::string(kLevel1) + "Gates/Gate1");
   place(gate1.transform().position() + Vec3(3, 0.5f, 0), gate1);
   run(0.1);
-  place(gate1.transform().position() + Vec3(3, 0.5f, 10), gate1);
+  place(gate1.transform().position() + Vec3(3, 0.5f, 60), gate1);
   run(0.1);
   engine::guide::Way way = engine::guide::find(world, "Player");
   ASSERT_NE(way.target, nullptr);
   ASSERT_EQ(way.target->gameObject().name, "Gate2");
   const Vec2 from{way.from.x, way.from.z};
-  const Vec2 arrow = glm::normalize(engine::guide::ahead(way, 14) - from);
+  const Vec2 arrow = engine::guide::direction(way, 14);
   const Vec2 straight = glm::normalize(Vec2(way.to.x, way.to.z) - from);
-  EXPECT_GT(arrow.y, 0.95f) << "up column C, north";
-  EXPECT_LT(glm::dot(arrow, straight), 0.9f) << "not straight at the gate through the block";
+  EXPECT_GT(arrow.y, 0.99f) << "up column C, north";
+  EXPECT_LT(glm::dot(arrow, straight), 0.95f) << "not straight at the gate through the block";
   EXPECT_EQ(way.turn.side, 1);
-  EXPECT_NEAR(way.turn.metres, 88.5f, 4.0f);
-  EXPECT_EQ(engine::guide::caption(way), "Turn right in 90 m");
+  EXPECT_NEAR(way.turn.metres, 38.5f, 4.0f);
+  EXPECT_EQ(engine::guide::caption(way), "Turn right in 40 m");
 
   // In the junction the arrow has turned east, down the street the gate is on.
   place(Vec3(-57, 0.5f, -63), gate1);
   run(0.1);
   way = engine::guide::find(world, "Player");
-  const Vec2 there = glm::normalize(engine::guide::ahead(way, 14) - Vec2(way.from.x, way.from.z));
+  const Vec2 there = engine::guide::direction(way, 14);
   EXPECT_GT(there.x, 0.9f) << "east toward gate 2";
   EXPECT_EQ(way.turn.side, 0);
   EXPECT_EQ(engine::guide::caption(way).rfind("Checkpoint", 0), 0u) << engine::guide::caption(way);
