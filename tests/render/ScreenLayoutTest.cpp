@@ -291,6 +291,8 @@ class ScreenLayout : public RealScenesFixture {
 };
 
 TEST_F(ScreenLayout, MenuScreensInEveryDialogState) {
+  // As on a phone: the banner is up at the top of every screen.
+  world.platform().platform = engine::RuntimePlatform::Android;
   load("MainMenu");  // brings the persistent ad manager and music, as the splash does
   for (const std::string& scene : world.catalogue()) {
     if (scene == "GamePlay") continue;
