@@ -18,7 +18,7 @@ using engine::Vec4;
 
 namespace {
 
-constexpr float kLookAhead = 14;  // metres along the route the arrow points at
+constexpr float kLookAhead = 24;  // metres along the route the arrow points at
 
 // The active camera's view and projection, as the scene renderer builds them.
 bool viewProjection(const engine::World& world, float width, float height, Mat4& out) {
