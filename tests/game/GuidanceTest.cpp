@@ -180,25 +180,34 @@ TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroInItsBay) {
 // RESET in a route level goes back to the last reset point passed, in the lane and facing
 // on along the route, not to the level's start.
 TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute) {
-  for (int mode : {1, 2}) {
-    play(mode, 1);
-    const std::string group = mode == 1 ? "LevelObjectives/Level1/Objectives/" : "LevelObjectives/Level6/Objectives/";
-    SceneObject& gate = at(group + "Gates/Gate2");
-    SceneObject& point = at(group + "ResetPoints/ResetPoint2");
+  struct Case {
+    int mode, level;
+    const char* point;   // the reset point driven through
+    const char* facing;  // what the bus must face as after the reset
+  } cases[] = {
+      {1, 1, "LevelObjectives/Level1/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level1/Objectives/Gates/Gate2"},
+      {2, 1, "LevelObjectives/Level6/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level6/Objectives/Gates/Gate2"},
+      // Beside a bus stop, the way the bay faces.
+      {1, 3, "LevelObjectives/Level3/Objectives/ResetPoints/ResetPoint1", "LevelObjectives/Level3/Objectives/Stops/Stop1"},
+  };
+  for (const Case& c : cases) {
+    play(c.mode, c.level);
+    SceneObject& facing = at(c.facing);
+    SceneObject& point = at(c.point);
     EXPECT_EQ(point.tag, "Checkpoint");
     // Driven through: the marker goes and the point is remembered.
-    place(point.transform().position(), gate);
+    place(point.transform().position(), facing);
     run(0.3);
-    EXPECT_FALSE(point.transform().child(0).gameObject().activeSelf()) << mode;
+    EXPECT_FALSE(point.transform().child(0).gameObject().activeSelf()) << c.point;
     // Off somewhere, turned round, then RESET.
     bus().transform().setPosition(point.transform().position() + Vec3(40, 0, 40));
     bus().transform().setEulerAngles({0, 123, 0});
     run(0.3);
     bus().GetComponent<game::VehicleNitro>()->Resetcar();
     const Vec3 p = bus().transform().position(), q = point.transform().position();
-    EXPECT_NEAR(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), 0, 0.1f) << mode;
-    const Vec3 f = bus().transform().forward(), g = gate.transform().forward();
-    EXPECT_GT(glm::dot(Vec2(f.x, f.z), Vec2(g.x, g.z)), 0.99f) << "facing the route, mode " << mode;
+    EXPECT_NEAR(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), 0, 0.1f) << c.point;
+    const Vec3 f = bus().transform().forward(), g = facing.transform().forward();
+    EXPECT_GT(glm::dot(Vec2(f.x, f.z), Vec2(g.x, g.z)), 0.99f) << "facing the route at " << c.point;
   }
 }
 
