@@ -28,6 +28,25 @@ namespace {
 engine::World* g_world = nullptr;
 #endif
 
+// In a window the autopilot's run ends like a headless one: a moment after its verdict (so
+// that the result can be seen) the window closes and the exit status says whether it won.
+class AutopilotExit : public engine::Component {
+ public:
+  const app::Autopilot* pilot = nullptr;
+  double linger = 2;  // real seconds the result stays on screen
+  int* status = nullptr;  // where the verdict goes: 0 won, 1 not
+  void Update() override {
+    if (pilot == nullptr || !pilot->result.finished) return;
+    if (doneAt_ < 0) doneAt_ = time().realtimeSinceStartup;
+    if (status) *status = pilot->result.won ? 0 : 1;
+    if (time().realtimeSinceStartup - doneAt_ >= linger) world().platform().Quit();
+  }
+  static void describe(engine::Kind<AutopilotExit>&) {}
+
+ private:
+  double doneAt_ = -1;
+};
+
 // Headless play: the game runs frame by frame at 60 Hz without a screen.
 int runHeadless(engine::World& world, const app::Options& opts) {
   const int frames = opts.frames > 0 ? opts.frames : 600;
@@ -122,11 +141,19 @@ int main(int argc, char** argv) {
     if (!world.LoadScene("GamePlay")) return 1;
     engine::SceneObject& host = world.createObject("Autopilot");
     world.DontDestroyOnLoad(host);
-    host.AddComponent<app::Autopilot>().out = &std::cout;
+    auto& pilot = host.AddComponent<app::Autopilot>();
+    pilot.out = &std::cout;
+    if (engine::Registry::instance().kindOf<AutopilotExit>() == nullptr)
+      engine::Registry::instance().add<AutopilotExit>("AutopilotExit");
+    int status = 1;  // closed before a verdict: not won
+    auto& exit = host.AddComponent<AutopilotExit>();
+    exit.pilot = &pilot;
+    exit.status = &status;
     frontend::WindowOptions window;
     window.width = opts.width;
     window.height = opts.height;
-    return frontend::runWindowed(world, window);
+    const int rc = frontend::runWindowed(world, window);
+    return rc != 0 ? rc : status;
   }
   if (!opts.scenario.empty()) {
     app::ScenarioRunner runner(world, std::cout);

@@ -1,7 +1,9 @@
 #include "engine/Guide.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "engine/Object.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -25,7 +27,7 @@ bool guideWhatFromName(const std::string& name, GuideWhat& out) {
 }
 
 void GuideTarget::describe(Kind<GuideTarget>& k) {
-  k.field("order", &GuideTarget::order).field("label", &GuideTarget::label).field("what", &GuideTarget::what);
+  k.field("order", &GuideTarget::order).field("label", &GuideTarget::label).field("what", &GuideTarget::what).field("area", &GuideTarget::area);
 }
 
 namespace guide {
@@ -42,6 +44,21 @@ GuideTarget* next(const World& world, const Vec3& from) {
     }
   }
   return best;
+}
+
+Vec2 nearestOnGround(const GuideTarget& target, Vec2 from) {
+  const Transform& t = target.transform();
+  const Vec3 at = t.position();
+  if (target.area.x <= 0 && target.area.y <= 0) return {at.x, at.z};
+  // The area's own axes on the ground: its forward and right, flattened.
+  Vec3 f = t.forward();
+  f.y = 0;
+  Vec2 fwd = glm::length(f) > 1e-4f ? glm::normalize(Vec2(f.x, f.z)) : Vec2(0, 1);
+  const Vec2 right{fwd.y, -fwd.x};
+  const Vec2 d = from - Vec2(at.x, at.z);
+  const float x = std::clamp(glm::dot(d, right), -target.area.x / 2, target.area.x / 2);
+  const float z = std::clamp(glm::dot(d, fwd), -target.area.y / 2, target.area.y / 2);
+  return Vec2(at.x, at.z) + right * x + fwd * z;
 }
 
 }  // namespace guide

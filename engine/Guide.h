@@ -11,6 +11,8 @@
 //                     "stop" and "bay" (stop the bus inside), "car" (pull up behind it),
 //                     "walk" (a goal for the walker), "door" (the bus's door, to get back in),
 //                     "checkpoint", "platform"
+//              area   x, z metres of ground the target covers, turned with it (a bay);
+//                     distances are measured to its edge and are 0 inside it; 0, 0: a point
 //
 // Drivable road surfaces sit on kRoadLayer, so that navigation and the minimap can tell a
 // road from the grass beside it.
@@ -53,6 +55,7 @@ class GuideTarget : public Component {
   bool stopsTheBus() const { return what == GuideWhat::Stop || what == GuideWhat::Bay || what == GuideWhat::Car; }
   // Reached on foot.
   bool forTheWalker() const { return what == GuideWhat::Walk || what == GuideWhat::Door; }
+  Vec2 area{0, 0};
   static void describe(Kind<GuideTarget>& k);
 };
 
@@ -60,6 +63,10 @@ namespace guide {
 // The target the player should head for from `from`: among the active, enabled targets the
 // lowest order, then the nearest. Null when the level shows none.
 GuideTarget* next(const World& world, const Vec3& from);
+
+// The point of the target's ground (its area, or its position) nearest to `from`, on the
+// ground plan (x, z); `from` itself when it stands inside the area.
+Vec2 nearestOnGround(const GuideTarget& target, Vec2 from);
 }  // namespace guide
 
 }  // namespace engine

@@ -35,7 +35,14 @@ RoadNetwork::Spot RoadNetwork::nearest(Vec2 p) const {
   return best;
 }
 
-std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to) const {
+int RoadNetwork::degree(int n) const {
+  int d = 0;
+  for (int e : edges) d += e == n ? 1 : 0;
+  return d;
+}
+
+std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to, std::vector<int>* through) const {
+  if (through) through->clear();
   const Spot s = nearest(from);
   const Spot g = nearest(to);
   if (s.edge < 0 || g.edge < 0) return {};
@@ -88,9 +95,13 @@ std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to) const {
   }
   if (end < 0) return {};
   std::vector<Vec2> way{g.point};
-  for (int v = end; v >= 0; v = prev[static_cast<std::size_t>(v)]) way.push_back(node(static_cast<std::size_t>(v)));
+  for (int v = end; v >= 0; v = prev[static_cast<std::size_t>(v)]) {
+    way.push_back(node(static_cast<std::size_t>(v)));
+    if (through) through->push_back(v);
+  }
   way.push_back(s.point);
   std::reverse(way.begin(), way.end());
+  if (through) std::reverse(through->begin(), through->end());
   return way;
 }
 

@@ -43,7 +43,11 @@ class RoadNetwork : public Component {
   // The way along the roads from `from` to `to`: the nearest road point to each, the
   // junctions between them on the shortest way, in order. Empty when there are no roads
   // or no way joins them.
-  std::vector<Vec2> route(Vec2 from, Vec2 to) const;
+  // With `through`: the indices of those junctions, in the same order (the route's points
+  // between its first and last).
+  std::vector<Vec2> route(Vec2 from, Vec2 to, std::vector<int>* through = nullptr) const;
+  // How many roads meet at node `n` (1: a dead end, 2: a bend, 3 or more: a junction).
+  int degree(int n) const;
 
   static void describe(Kind<RoadNetwork>& k);
 };

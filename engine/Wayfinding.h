@@ -50,6 +50,12 @@ class GuideArrow : public Component {
 
 namespace guide {
 
+// The next junction at which the route leaves the road it is on.
+struct Turn {
+  int side = 0;      // -1 left, 1 right, 0 no turn before the target
+  float metres = 0;  // along the route to the junction
+};
+
 struct Way {
   bool player = false;  // the followed object was found
   Vec3 from{0, 0, 0};   // its position
@@ -57,7 +63,8 @@ struct Way {
   GuideTarget* target = nullptr;
   Vec3 to{0, 0, 0};         // the target's position
   std::vector<Vec2> route;  // x, z: from the player along the roads to the target
-  float distance = 0;       // metres along `route` (straight when there is no road plan)
+  float distance = 0;       // metres on the ground along `route` to the target's edge (0 inside it)
+  Turn turn;
 };
 
 // Whether the objective is shown: `showWith` is empty, names no object, or names an active one.
@@ -71,8 +78,18 @@ inline constexpr const char* kWalkerTag = "Walker";
 Way find(const World& world, const std::string& follow);
 
 // "Checkpoint 120 m": the target's label (or "Next") and the distance, rounded to 10 m
-// beyond 100 m so that the number does not flicker while driving.
+// beyond 100 m so that the number does not flicker while driving. Within kTurnNotice of a
+// junction where the route turns: the turn instead ("Turn right in 40 m").
 std::string caption(const Way& way);
+inline constexpr float kTurnNotice = 120;
+
+// Where the way goes from the player: the point `metres` along the route (its end when
+// the route is shorter). The arrow points at it, so that it follows the road.
+Vec2 ahead(const Way& way, float metres);
+// The way to head on the ground (a unit vector, x and z): toward the point `metres` on,
+// seen from the road the player is on rather than from their lane, so that on a straight
+// street it points straight down it. (0, 0) when the player stands at the target.
+Vec2 direction(const Way& way, float metres);
 
 }  // namespace guide
 

@@ -18,6 +18,8 @@ using engine::Vec4;
 
 namespace {
 
+constexpr float kLookAhead = 24;  // metres along the route the arrow points at
+
 // The active camera's view and projection, as the scene renderer builds them.
 bool viewProjection(const engine::World& world, float width, float height, Mat4& out) {
   const engine::Camera* cam = engine::render::activeCamera(world);
@@ -42,8 +44,10 @@ void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::Gu
 
   Mat4 viewProj;
   if (viewProjection(world, width, height, viewProj)) {
-    Vec3 d = way.to - way.from;
-    d.y = 0;
+    // Along the way the minimap draws, a few metres on: down the street to the junction,
+    // then round the corner, never straight through a block.
+    const engine::Vec2 way2 = engine::guide::direction(way, kLookAhead);
+    Vec3 d{way2.x, 0, way2.y};
     const Vec3 base = way.from + Vec3(0, arrow.height, 0);
     const Vec4 c0 = viewProj * Vec4(base, 1);
     if (glm::length(d) > 0.01f && c0.w > 0.05f) {

@@ -22,6 +22,8 @@ namespace {
 // Sizes rasterised into the atlas; a text is drawn from the nearest larger one, scaled down,
 // which keeps glyphs sharp from a phone's small labels to the big titles of a 1080p screen.
 constexpr float kSizes[] = {16, 24, 32, 48, 64, 96};
+// Latin-1, and the few signs the game's texts use: dashes and quotes, arrows, stars, ticks.
+constexpr ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x2190, 0x2199, 0x2605, 0x2606, 0x2713, 0x2714, 0};
 }  // namespace
 
 std::string TextMetrics::defaultFile() {
@@ -38,7 +40,7 @@ TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<
       cfg.OversampleH = 2;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
-      if (ImFont* f = atlas_->AddFontFromFileTTF(file_.c_str(), size, &cfg, atlas_->GetGlyphRangesDefault()))
+      if (ImFont* f = atlas_->AddFontFromFileTTF(file_.c_str(), size, &cfg, kGlyphs))
         fonts_.push_back(f);
     }
   }

@@ -162,7 +162,7 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
     drawText(dl, b.label, r, h, px, IM_COL32(240, 240, 240, 255), "center");
   }
 
-  drawAds(dl, world, static_cast<float>(width), h);
+  drawAds(dl, world, static_cast<float>(width), h, screenShade(layout, static_cast<float>(width), h));
 
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -280,7 +280,25 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
                    });
 }
 
-void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h) {
+ImU32 UIRenderer::screenShade(const std::vector<ui::Element>& layout, float width, float height) {
+  // A see-through picture across (nearly) the whole screen is a dialog's dimming; the
+  // darkest one counts.
+  float best = 0;
+  ImU32 shade = 0;
+  for (const ui::Element& e : layout) {
+    const auto* img = e.object->GetComponent<engine::Image>();
+    if (img == nullptr || !img->enabled()) continue;
+    const float a = img->color.a;
+    if (a < 0.2f || a > 0.97f || e.rect.w * e.rect.h < width * height * 0.95f) continue;
+    if (a > best) {
+      best = a;
+      shade = toImColor(img->color);
+    }
+  }
+  return shade;
+}
+
+void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h, ImU32 shade) {
   const sdk::AdNetwork* net = sdk::AdNetwork::find(world);
   if (net == nullptr) return;
   // The network lays its ads out top-left based, as the immediate-mode buttons are.
@@ -330,6 +348,8 @@ void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width
       drawText(dl, a.body, {text.x, text.y, text.w, text.h * 0.5f}, h, std::max(12.0f, std::min(px(9), text.h * 0.4f)),
                IM_COL32(70, 74, 88, 255), "left");
       if (!a.callToAction.empty()) button(sub(panel, 0.69f, 0.2f, 0.28f, 0.6f), a.callToAction);
+      // A dialog that dims the screen dims the banner too: it is drawn over the UI.
+      if (shade != 0) dl->AddRectFilled(p0, p1, shade);
       continue;
     }
 

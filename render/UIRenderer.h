@@ -53,7 +53,9 @@ class UIRenderer {
                          const std::unordered_map<const engine::SceneObject*, const engine::ui::Element*>& byObject,
                          float h);
   void drawElement(ImDrawList* dl, const engine::ui::Element& e, float height);
-  void drawAds(ImDrawList* dl, const engine::World& world, float width, float height);
+  // `shade`: the colour a dimming dialog lays over the screen, 0 for none.
+  void drawAds(ImDrawList* dl, const engine::World& world, float width, float height, unsigned shade);
+  static unsigned screenShade(const std::vector<engine::ui::Element>& layout, float width, float height);
   void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
                 unsigned color, const std::string& alignment);
 

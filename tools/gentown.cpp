@@ -878,11 +878,13 @@ struct Town {
   }
 
   // A closed branch: a striped barrier across the road with a no-entry sign; driving
-  // through it loses the level.
-  Json wrongWay(int n, V2 p, double yaw) const {
+  // through it loses the level. From the junction to the barrier the HUD warns, so that a
+  // player who took the wrong turn has the length of the stretch to turn back.
+  Json wrongWay(int n, V2 p, double yaw, double warnFor) const {
     Json w = pose(object("WrongWay" + std::to_string(n)), p, yaw);
     w["tag"] = "stuntfail";
-    w["components"] = Json::array({trigger({14, 6, 3}, {0, 3, 1.5})});
+    w["components"] =
+        Json::array({trigger({14, 6, 3}, {0, 3, 1.5}), {{"kind", "FailReason"}, {"reason", "Wrong way"}}});
     Json kids = Json::array();
     for (int i = 0; i < 6; ++i)
       kids.push_back(meshBox("Stripe" + std::to_string(i), {-5.5 + 2.2 * i, 1.0, 0}, {2.2, 0.5, 0.15}, "box",
@@ -894,9 +896,32 @@ struct Town {
     sign["rotation"] = Json::array({90, 0, 0});
     kids.push_back(sign);
     kids.push_back(meshBox("SignBar", {0, 2.9, -0.25}, {0.9, 0.22, 0.05}, "box", "#ffffff"));
+    // The warning lasts until the bus is through the barrier and the level is lost.
+    Json warn = object("Warning");
+    warn["position"] = Json::array({0, 0, round2((3 - warnFor) / 2)});
+    warn["components"] = Json::array(
+        {{{"kind", "WarningZone"}, {"size", Json::array({round2(this->w + 2 * pav), round2(warnFor + 3)})}}});
+    kids.push_back(warn);
     w["children"] = kids;
     return w;
   }
+
+  // A reset point (tag "Checkpoint"): the HUD's RESET puts the bus back here, in the
+  // right-hand lane and facing on along the route. Its first child is the marker that goes
+  // once the bus has passed.
+  Json resetPoint(int n, V2 p, double yaw) const {
+    Json r = pose(object("ResetPoint" + std::to_string(n)), p, yaw);
+    r["position"][1] = 0.5;
+    r["tag"] = "Checkpoint";
+    r["components"] = Json::array({trigger({w + 2 * pav, 6, 4}, {0, 2.5, 0})});
+    Json marker = meshBox("Marker", {0, -0.37, 0}, {2.4, 0.02, 2.4}, "cylinder", "#ffd700");
+    marker["components"][0]["materials"][0] = {{"color", "#ffd70099"}, {"transparent", true}};
+    r["children"] = Json::array({marker});
+    return r;
+  }
+
+  // How far into a closed branch its barrier stands: room to stop and turn a bus.
+  static constexpr double kWrongWayIn = 40;
 
   Json routeObjectives(const Json& r) const {
     std::vector<int> path;
@@ -955,7 +980,16 @@ struct Town {
     gatesObj["tag"] = "CheckpointRoute";
     gatesObj["children"] = gateList;
 
-    Json kids = Json::array({gatesObj, finalPosition(along(last, finishAt), yawOf(heading(last)))});
+    // A reset point a little past every gate, so that a bus put back there is clear of it.
+    Json resets = object("ResetPoints");
+    resets["children"] = Json::array();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const V2 d{std::sin(kept[i].yaw * kPi / 180), std::cos(kept[i].yaw * kPi / 180)};
+      resets["children"].push_back(
+          resetPoint(static_cast<int>(i) + 1, kept[i].p + d * 6 + rightOf(d) * (w / 4), kept[i].yaw));
+    }
+
+    Json kids = Json::array({gatesObj, finalPosition(along(last, finishAt), yawOf(heading(last))), resets});
     // Wrong turns: where the route turns at a junction, the branches it does not take are
     // closed a little way in.
     int wrong = 0;
@@ -967,7 +1001,7 @@ struct Town {
       for (int e : n.edges) {
         if (std::find(used.begin(), used.end(), e) != used.end()) continue;
         const V2 d = awayFrom(n, e);
-        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + 28), yawOf(d)));
+        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + kWrongWayIn), yawOf(d), kWrongWayIn - 2));
       }
     }
     Json o = object("Objectives");
@@ -1019,7 +1053,8 @@ struct Town {
         Json::array({{{"kind", "BoxCollider"},
                       {"isTrigger", true},
                       {"size", Json::array({r.x1 - r.x0, 2 * (riverWater + 0.6 - riverBed), r.z1 - r.z0})},
-                      {"center", Json::array({0, 0, 0})}}});
+                      {"center", Json::array({0, 0, 0})}},
+                     {{"kind", "FailReason"}, {"reason", "In the water"}}});
     o["children"] = Json::array({fail});
     return o;
   }

@@ -43,6 +43,21 @@ void BusSelectionScriptNew::Start() {
   Bus5->SetActive(true);
   loading->SetActive(false);
   NextButtonTextCalled->SetActive(false);
+  bays_.clear();
+  for (BusRotation* r : world().findObjectsOfType<BusRotation>())
+    bays_.emplace_back(&r->transform(), r->transform().localRotation);
+}
+
+void BusSelectionScriptNew::turnOnlyTheBusOnShow() {
+  for (auto& [bay, parked] : bays_) {
+    auto* spin = bay->gameObject().GetComponent<BusRotation>();
+    if (spin == nullptr) continue;
+    // The bay whose model is the bus on show: model(n) sits on bay n.
+    const bool onShow = &model(currentBus).transform() == bay || model(currentBus).transform().parent() == bay;
+    if (onShow == spin->enabled()) continue;
+    spin->setEnabled(onShow);
+    if (!onShow) bay->localRotation = parked;
+  }
 }
 
 void BusSelectionScriptNew::Update() {
@@ -59,6 +74,7 @@ void BusSelectionScriptNew::Update() {
   const bool dialogOpen = BuyDialog->activeSelf() || NotEnoughCashDialog->activeSelf();
   leftButton->SetActive(!dialogOpen && currentBus != kFirstBus);
   rightButton->SetActive(!dialogOpen && currentBus != kLastBus);
+  turnOnlyTheBusOnShow();
 
   if (ads::rewardedVideoAvailable(world())) {
     VideoButton->SetActive(true);

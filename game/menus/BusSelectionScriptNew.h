@@ -71,8 +71,12 @@ class BusSelectionScriptNew : public engine::Component {
   engine::SceneObject& info(int bus);
   // The price of bus 2, 3 or 4.
   int priceOf(int bus) const;
+  // Only the bus on show turns: four buses turning side by side would swing into each
+  // other, so the others stand still as they were parked.
+  void turnOnlyTheBusOnShow();
   int currentBus = 1;
   int currentlevel = 0;
+  std::vector<std::pair<engine::Transform*, engine::Quat>> bays_;
 };
 
 // Turns its object about its own vertical axis, as on a showroom turntable.

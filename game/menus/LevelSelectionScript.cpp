@@ -66,6 +66,19 @@ void LevelSelectionScript::Start() {
       Log::Info("level selection: mode " + mode + " is not a game mode; locks stay as they are");
       break;
   }
+  showDone();
+}
+
+void LevelSelectionScript::showDone() {
+  if (currentMode < 1 || currentMode > 3) return;
+  // Mode 2's buttons are the second five of the shared group.
+  const int first = currentMode == 2 ? kModeTwoFirst : 0;
+  for (std::size_t i = static_cast<std::size_t>(first); i < levels.size(); ++i) {
+    engine::Transform* mark = levels[i]->transform().find("Done");
+    if (mark == nullptr) continue;
+    const int level = static_cast<int>(i) - first + 1;
+    mark->gameObject().SetActive(stored::done(store(), currentMode, level));
+  }
 }
 
 void LevelSelectionScript::unlock(int from, int to, bool logNames) {

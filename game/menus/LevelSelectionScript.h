@@ -32,6 +32,8 @@ class LevelSelectionScript : public engine::Component {
   void NextAButtonActive();
   // Hides the lock overlays from..to (inclusive) of the buttons that exist.
   void unlock(int from, int to, bool logNames);
+  // Marks the levels won before (their button's child "Done", where it has one).
+  void showDone();
   int selectedLevel = 0;
   int totalLevels = 1;
   int currentMode = 0;

@@ -71,7 +71,10 @@ engine::Routine ReviveLoading::LoadYourAsyncScene(float countdownValue) {
   engine::Log::Info("revive offer ran out");
   gameObject().SetActive(false);
   GameplayScript::isGameComplete = true;
-  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) { g.ShowGameOver(); });
+  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) {
+    g.FailBecause(fail::kSmashed);
+    g.ShowGameOver();
+  });
 }
 
 engine::Routine ReviveLoading::StartCountdown(float countdownValue) {

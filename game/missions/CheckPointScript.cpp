@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
+#include "game/missions/FailZone.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
@@ -47,6 +48,10 @@ void CheckPointScript::touched(engine::SceneObject& other) {
     splashParticles = &transform().child(0).gameObject();
     splashParticles->SetActive(true);
     GameplayScript::isGameComplete = true;
+    const auto* why = other.GetComponent<FailReason>();
+    const std::string reason = why && !why->reason.empty() ? why->reason : fail::kOffTrack;
+    withInstance<GameplayScript>("GameplayScript", "FailBecause()",
+                                 [&reason](GameplayScript& g) { g.FailBecause(reason); });
     vehicleCamera(*this).target.reset();
     Invoke("Gameovershow", 0.1f);
     if (engine::SceneObject* controls = Find("Racing Controls")) controls->SetActive(false);

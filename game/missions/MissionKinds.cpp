@@ -9,6 +9,7 @@
 #include "game/missions/HotelParkingScript.h"
 #include "game/missions/Hotelfinallparking.h"
 #include "game/missions/CollisionDetection.h"
+#include "game/missions/FailZone.h"
 #include "game/missions/FanRotationScript.h"
 #include "game/missions/OffRoundAngle.h"
 #include "game/missions/Knockable.h"
@@ -57,6 +58,8 @@ void registerMissionKinds(engine::Registry& r) {
   r.add<OffRoundAngle>("OffRoundAngle");
   r.add<CollisionDetection>("CollisionDetection");
   r.add<Knockable>("Knockable");
+  r.add<FailReason>("FailReason");
+  r.add<WarningZone>("WarningZone");
   r.addStatic("CheckPointScript.isOver", &CheckPointScript::isOver);
   r.addStatic("ParkingPositionScript.PassengerCount", &ParkingPositionScript::PassengerCount);
   r.addStatic("FinalPositionScript.PassengerCount", &FinalPositionScript::PassengerCount);

@@ -102,6 +102,7 @@ void GameplayScript::Update() {
     currentTime -= time().deltaTime;
   } else if (!isGameComplete && currentTime <= 0 && !PauseMenuScript::isGamePaused) {
     isGameComplete = true;
+    FailBecause(fail::kTimeUp);
     ShowGameOver();
   }
 }
@@ -161,6 +162,10 @@ void GameplayScript::ShowGameOver() {
   Invoke("GameFailDialogMethod", 3.5f);
 }
 
+void GameplayScript::FailBecause(const std::string& reason) {
+  if (failReason_.empty()) failReason_ = reason;
+}
+
 void GameplayScript::PleaseWaitImageCall() {
   if (levelFailsprite->activeSelf()) levelFailsprite->SetActive(false);
   if (levelcompleteSprite->activeSelf()) levelcompleteSprite->SetActive(false);
@@ -192,6 +197,9 @@ void GameplayScript::GameCompleteDialogMethod() {
   if (timed) TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
   store().SetInt("UserCash", store().GetInt("UserCash") + reward);
   if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
+  stored::markDone(store(), modeNumber, played);
+  // After the mode's last level Next leads back to the modes: the dialog says why.
+  if (AllDoneText) AllDoneText->gameObject().SetActive(played >= stored::lastLevel(modeNumber));
   HideGameButtons();
   GameCompleteDialog->SetActive(true);
   world().time().timeScale = 0;
@@ -204,6 +212,7 @@ void GameplayScript::GameFailDialogMethod() {
     ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
+  if (FailReasonText) FailReasonText->text = failReason_.empty() ? fail::kUnknown : failReason_;
   GameFailDialog->SetActive(true);
   if (engine::SceneObject* controls = Find("Racing Controls")) controls->SetActive(false);
   playSound("GPSound", false);
@@ -245,6 +254,7 @@ void GameplayScript::pausebuttonclicked() {
 
 void GameplayScript::CheckStatus() {
   if (carsReachedFinal >= totalcarsAsOpponent) {
+    FailBecause(fail::kBeaten);
     ShowGameOver();
     return;
   }
@@ -289,8 +299,12 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .field("levelTracksParentHurdlesMode", &G::levelTracksParentHurdlesMode)
       .field("revivePanelDialog", &G::revivePanelDialog)
       .field("WatchViderevivePanelDialog", &G::WatchViderevivePanelDialog)
+      .field("FailReasonText", &G::FailReasonText)
+      .field("AllDoneText", &G::AllDoneText)
+      .state("failReason", &G::failReason_)
       .op("ShowGameComplete", &G::ShowGameComplete)
       .op("ShowGameOver", &G::ShowGameOver)
+      .op("FailBecause", &G::FailBecause)
       .op("HideGameButtons", &G::HideGameButtons)
       .op("ShowGameButtons", &G::ShowGameButtons)
       .op("CheckStatus", &G::CheckStatus)

@@ -10,6 +10,17 @@
 
 namespace game {
 
+// What the level-failed dialog says went wrong.
+namespace fail {
+inline constexpr const char* kTimeUp = "Time up";
+inline constexpr const char* kWrongWay = "Wrong way";
+inline constexpr const char* kInTheWater = "In the water";
+inline constexpr const char* kSmashed = "Smashed";
+inline constexpr const char* kOffTrack = "Off the track";
+inline constexpr const char* kBeaten = "Beaten to the finish";
+inline constexpr const char* kUnknown = "Try again";
+}  // namespace fail
+
 class GameplayScript : public engine::Component {
  public:
   engine::ObjectRef RacingControls;
@@ -36,6 +47,11 @@ class GameplayScript : public engine::Component {
   engine::ObjectRef levelTracksParentHurdlesMode;
   engine::ObjectRef revivePanelDialog;
   engine::ObjectRef WatchViderevivePanelDialog;
+  // The level-failed dialog's line under its title; a scene without it shows no reason.
+  engine::Ref<engine::Text> FailReasonText;
+  // The level-complete dialog's word that every level of the mode is done (shown after the
+  // last one, where Next goes back to the modes); optional.
+  engine::Ref<engine::Text> AllDoneText;
 
   void Awake() override;
   void Start() override;
@@ -43,6 +59,9 @@ class GameplayScript : public engine::Component {
 
   void ShowGameComplete();
   void ShowGameOver();
+  // Whoever fails the level says why first; the first reason given is the one shown.
+  void FailBecause(const std::string& reason);
+  const std::string& failReason() const { return failReason_; }
   void HideGameButtons();
   void ShowGameButtons();
   void CheckStatus();
@@ -73,6 +92,7 @@ class GameplayScript : public engine::Component {
   int currentMode = 0;
   bool clockStopped = false;
   bool controlsLookedUp_ = false;
+  std::string failReason_;
 };
 
 }  // namespace game

@@ -44,6 +44,22 @@ int lastLevel(int mode) { return mode == 3 ? kArcadeLevels : kLevelsPerMode; }
 
 int level(const engine::SettingsStore& s, int mode) { return inRange(s, levelKey(mode), 1, 1, lastLevel(mode)); }
 
+namespace {
+std::string doneKey(int mode) { return "LevelsDone" + std::to_string(mode); }
+bool validLevel(int mode, int level) { return level >= 1 && level <= lastLevel(mode) && level <= 30; }
+}  // namespace
+
+bool done(const engine::SettingsStore& s, int mode, int level) {
+  if (!validLevel(mode, level)) return false;
+  return ((static_cast<unsigned>(s.GetInt(doneKey(mode))) >> (level - 1)) & 1u) != 0;
+}
+
+void markDone(engine::SettingsStore& s, int mode, int level) {
+  if (!validLevel(mode, level) || done(s, mode, level)) return;
+  const unsigned bits = static_cast<unsigned>(s.GetInt(doneKey(mode))) | (1u << (level - 1));
+  s.SetInt(doneKey(mode), static_cast<int>(bits));
+}
+
 int bus(const engine::SettingsStore& s) { return inRange(s, "SelectedBus", 1, 1, kBuses); }
 
 int controls(const engine::SettingsStore& s) { return inRange(s, "Controls", 2, 1, 3); }

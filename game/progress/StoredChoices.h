@@ -23,6 +23,9 @@ int level(const engine::SettingsStore& s, int mode);
 std::string levelKey(int mode);
 // Highest level of the mode that can be stored.
 int lastLevel(int mode);
+// "LevelsDone"+mode: the levels of the mode won at least once, bit k - 1 for level k.
+bool done(const engine::SettingsStore& s, int mode, int level);
+void markDone(engine::SettingsStore& s, int mode, int level);
 // "SelectedBus": 1-4, otherwise bus 1.
 int bus(const engine::SettingsStore& s);
 // "Controls": 1 wheel, 2 buttons (the default), 3 tilt.

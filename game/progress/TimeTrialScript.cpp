@@ -38,7 +38,10 @@ void TimeTrialScript::Update() {
 void TimeTrialScript::showgameover() {
   iscurrenttime = false;
   GameplayScript::isGameComplete = true;
-  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) { g.ShowGameOver(); });
+  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) {
+    g.FailBecause(fail::kTimeUp);
+    g.ShowGameOver();
+  });
 }
 
 void TimeTrialScript::GetRemainingTime() {

@@ -2,6 +2,7 @@
 
 #include "engine/Registry.h"
 #include "game/scenery/Animation.h"
+#include "game/scenery/Confetti.h"
 #include "game/scenery/FlameAnimation.h"
 #include "game/scenery/LensFlayerHandlerScript.h"
 #include "game/scenery/PlanUpdownRightLeft.h"
@@ -20,6 +21,7 @@ void registerSceneryKinds(engine::Registry& r) {
   r.add<lookAt>("lookAt");
   r.add<LensFlayerHandlerScript>("LensFlayerHandlerScript");
   r.add<FlameAnimation>("FlameAnimation");
+  r.add<Confetti>("Confetti");
   r.add<StopAnimation>("StopAnimation");
   r.add<testanimator>("testanimator");
   r.add<gui>("gui");

@@ -39,6 +39,8 @@ void VehicleNitro::TriggerEntered(engine::SceneObject& other) {
   if (other.CompareTag("nitro")) {
     nitrobar->setEnabled(true);
     if (nitroflame.get() != nullptr && !nitroflame->activeSelf()) nitroflame->SetActive(true);
+    // The bar's caption, where the HUD gives it one, comes with it.
+    if (engine::Transform* label = nitrobar->transform().find("Label")) label->gameObject().SetActive(true);
   }
   if (other.CompareTag("SmashCheckPoints")) {
     checkPointToRevive = &other;

@@ -194,3 +194,40 @@ TEST_F(Garage, SelectAsksForAdsOnlyOnPhones) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four buses turning side by side would swing into each other: only the one on show turns;
+// the others stand as parked, side on to the row, clear of its swing.
+TEST_F(Garage, OnlyTheBusOnShowTurnsAndTheOthersStandClearOfIt) {
+  load("BusSelection");
+  for (int bus = 1; bus <= 4; ++bus) {
+    if (bus > 1) {
+      world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/Right"), {0, 0}, {0, 0}});
+      frames();
+    }
+    frames(60);
+    std::vector<engine::Vec3> at;
+    for (int bay = 1; bay <= 4; ++bay) {
+      engine::SceneObject& b = *world.findPath("Buses/Bay" + std::to_string(bay));
+      at.push_back(b.transform().position());
+      const bool turning = b.GetComponent<game::BusRotation>()->enabled();
+      EXPECT_EQ(turning, bay == bus) << "bay " << bay << " with bus " << bus << " on show";
+      if (bay == bus) continue;
+      // Parked across the row: its length points away from its neighbours.
+      const engine::Vec3 f = b.transform().forward();
+      const engine::Vec3 next = world.findPath("Buses/Bay" + std::to_string(bay == 4 ? 3 : bay + 1))->transform().position() - at.back();
+      EXPECT_LT(std::abs(glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), glm::normalize(engine::Vec2(next.x, next.z)))), 0.2f)
+          << "bay " << bay;
+    }
+    // The turning bus (13 m long at most, turning about its middle) clears a parked
+    // neighbour's side, 1.3 m from its middle line.
+    for (int bay = 1; bay <= 4; ++bay)
+      if (bay != bus && std::abs(bay - bus) == 1) {
+        const float apart = glm::length(engine::Vec2(at[bay - 1].x - at[bus - 1].x, at[bay - 1].z - at[bus - 1].z));
+        EXPECT_GT(apart - 1.3f, 6.5f) << "bus " << bus << " and bay " << bay;
+      }
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "game/menus/LevelSelectionScript.h"
+#include "game/progress/StoredChoices.h"
 #include "tests/menus/MenuFixture.h"
 
 namespace {
@@ -24,6 +25,34 @@ class LevelSelection : public MenuFixture {
     }
   }
 };
+
+// A level won once carries its "done" mark from then on, in its own mode only.
+TEST_F(LevelSelection, WonLevelsAreMarkedDone) {
+  struct Case {
+    int mode;
+    std::vector<int> won;   // levels completed, 1-based
+    std::vector<int> done;  // buttons of the visible group that show the mark
+  } cases[] = {
+      {1, {}, {}},                      // a fresh install
+      {1, {1, 3}, {0, 2}},              // in any order, gaps and all
+      {2, {2}, {6}},                    // mode 2's level 2 is the group's seventh button
+      {3, {1, 20}, {0, 19}},            // the arcade's own group, to its last track
+  };
+  for (const Case& c : cases) {
+    store().DeleteAll();
+    store().SetInt("SelectedMode", c.mode);
+    store().SetInt("totalLevels" + std::to_string(c.mode), 5);
+    for (int level : c.won) game::stored::markDone(store(), c.mode, level);
+    // Another mode's wins do not show here.
+    game::stored::markDone(store(), c.mode == 1 ? 2 : 1, 4);
+    load("LevelSelection");
+    const int count = c.mode == 3 ? 20 : 10;
+    for (int i = 0; i < count; ++i) {
+      const bool want = std::find(c.done.begin(), c.done.end(), i) != c.done.end();
+      EXPECT_EQ(active(button(c.mode, i) + "/Done"), want) << "mode " << c.mode << " button " << i;
+    }
+  }
+}
 
 TEST_F(LevelSelection, UnlockedLevelsOfTheStoredModeLoseTheirLocks) {
   struct Case {

@@ -291,6 +291,8 @@ class ScreenLayout : public RealScenesFixture {
 };
 
 TEST_F(ScreenLayout, MenuScreensInEveryDialogState) {
+  // As on a phone: the banner is up at the top of every screen.
+  world.platform().platform = engine::RuntimePlatform::Android;
   load("MainMenu");  // brings the persistent ad manager and music, as the splash does
   for (const std::string& scene : world.catalogue()) {
     if (scene == "GamePlay") continue;
@@ -375,15 +377,20 @@ TEST_F(ScreenLayout, ResultDialogsStayAboveTheLoadingCover) {
       {"ShowGameOver", "Canvas/HUD/GameFailDialog", {"Restart", "Home"}},
   };
   for (const Case& c : cases) {
+    // The mode's last level: the complete dialog carries its "all done" line.
+    world.store().SetInt("SelectedMode", 1);
+    world.store().SetInt("CurrentLevel1", 5);
     load("GamePlay");
     frames(2);
     world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
     frames(2);
     auto& gameplay = *world.findObjectOfType<game::GameplayScript>();
-    if (std::string(c.end) == "ShowGameComplete")
+    if (std::string(c.end) == "ShowGameComplete") {
       gameplay.ShowGameComplete();
-    else
+    } else {
+      gameplay.FailBecause(game::fail::kBeaten);  // the longest reason
       gameplay.ShowGameOver();
+    }
     seconds(2.5);
     check(std::string(c.end) + ", please wait");
     seconds(2.5);
@@ -392,6 +399,7 @@ TEST_F(ScreenLayout, ResultDialogsStayAboveTheLoadingCover) {
     ASSERT_NE(cover, nullptr);
     ASSERT_TRUE(cover->activeInHierarchy()) << "the cover is up while the time scale is 0";
     check(std::string(c.end) + ", the dialog with the loading cover");
+    EXPECT_TRUE(std::string(c.end) == "ShowGameOver" || at(std::string(c.dialog) + "/AllDone").activeInHierarchy());
     for (Vec2 screen : kScreens) {
       const auto layout = ui::layout(world, screen);
       for (const std::string& b : c.buttons) {

@@ -1,0 +1,42 @@
+#pragma once
+// Why a fail zone loses the level, and the warning before a closed road.
+//
+// FailReason   on a fail zone (tag "stuntfail"): the words the level-failed dialog
+//              gives for driving into it ("Wrong way", "In the water").
+// WarningZone  a stretch of road on which the HUD warns the player while the bus can still
+//              turn back: while the object tagged "Player" stands inside `size` (x, z
+//              metres, centred on the zone and turned with it) the text object `text`
+//              shows `message`.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Registry.h"
+#include "engine/UI.h"
+
+namespace game {
+
+class FailReason : public engine::Component {
+ public:
+  std::string reason;
+  static void describe(engine::Kind<FailReason>& k);
+};
+
+class WarningZone : public engine::Component {
+ public:
+  std::string message = "Wrong way \xE2\x80\x94 turn back";
+  engine::Vec2 size{12, 24};
+  std::string text = "Canvas/HUD/WrongWayWarning";
+
+  void Update() override;
+  void OnDisable() override;
+  // Whether a world point lies in the zone (on the ground plan; height does not count).
+  bool contains(const engine::Vec3& p) const;
+  static void describe(engine::Kind<WarningZone>& k);
+
+ private:
+  void show(bool on);
+  bool showing_ = false;
+};
+
+}  // namespace game

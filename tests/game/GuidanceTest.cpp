@@ -1,0 +1,243 @@
+// What a new player is told in the real levels: why a level was lost, a warning before a
+// closed road loses it, the guide arrow and caption along the roads, the distance to a bay,
+// and where RESET puts the bus back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/Guide.h"
+#include "engine/Object.h"
+#include "engine/SettingsStore.h"
+#include "engine/UI.h"
+#include "engine/Wayfinding.h"
+#include "game/progress/GameCompleteScript.h"
+#include "game/progress/GameplayScript.h"
+#include "game/progress/StoredChoices.h"
+#include "game/progress/TimeTrialScript.h"
+#include "game/vehicle/VehicleNitro.h"
+#include "tests/RealScenesFixture.h"
+
+namespace {
+
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+class GuidanceTest : public RealScenesFixture {
+ public:  // the cases' steps below reach these
+  void play(int mode, int level) {
+    world.store().SetInt("SelectedMode", mode);
+    world.store().SetInt("CurrentLevel" + std::to_string(mode), level);
+    world.store().SetInt("SelectedBus", 1);
+    load("GamePlay");
+  }
+  SceneObject& bus() { return *world.findPath("Cars/Bus1"); }
+  SceneObject& at(const std::string& path) {
+    SceneObject* o = world.findPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? *o : bus();
+  }
+  // The bus stands at `p` facing the way `o` faces.
+  void place(const Vec3& p, const SceneObject& facing) {
+    bus().transform().setPosition(p);
+    bus().transform().setRotation(facing.transform().rotation());
+  }
+  void run(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) world.frame(kDt);
+  }
+  std::string text(const std::string& path) {
+    const auto* t = at(path).GetComponent<engine::Text>();
+    return t ? t->text : "";
+  }
+  bool active(const std::string& path) { return at(path).activeInHierarchy(); }
+};
+
+constexpr const char* kLevel1 = "LevelObjectives/Level1/Objectives/";
+
+TEST_F(GuidanceTest, TheLevelFailedDialogSaysWhyTheLevelWasLost) {
+  struct Case {
+    const char* what;
+    int mode, level;
+    std::function<void(GuidanceTest&)> lose;
+    const char* reason;
+  } cases[] = {
+      // Through the barrier of a closed branch.
+      {"wrong way", 1, 1,
+       [](GuidanceTest& t) {
+         SceneObject& w = t.at(std::string(kLevel1) + "WrongWay1");
+         t.place(w.transform().position() + w.transform().forward() * 1.5f + Vec3(0, 0.5f, 0), w);
+       },
+       "Wrong way"},
+      // Off a bank into the river.
+      {"in the water", 1, 1,
+       [](GuidanceTest& t) { t.bus().transform().setPosition(t.at("Environment/River/RiverFail").transform().position()); },
+       "In the water"},
+      // The time trial's clock runs out.
+      {"time up", 2, 1, [](GuidanceTest&) { game::TimeTrialScript::currenttime = 0.05f; }, "Time up"},
+      // A smash whose revive offer runs out untouched.
+      {"smashed", 3, 1, [](GuidanceTest& t) { t.at("Canvas/HUD/RevivePanel").SetActive(true); }, "Smashed"},
+  };
+  for (const Case& c : cases) {
+    play(c.mode, c.level);
+    c.lose(*this);
+    run(8);
+    EXPECT_TRUE(active("Canvas/HUD/GameFailDialog")) << c.what;
+    EXPECT_EQ(text("Canvas/HUD/GameFailDialog/Reason"), c.reason) << c.what;
+  }
+}
+
+// A player who turned into a closed branch is warned all the way to the barrier, and the
+// warning goes when they turn back; only driving through the barrier loses the level.
+TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
+  play(1, 1);
+  SceneObject& barrier = at(std::string(kLevel1) + "WrongWay1");
+  const Vec3 p = barrier.transform().position();
+  const Vec3 in = barrier.transform().forward();
+  const std::string warning = "Canvas/HUD/WrongWayWarning";
+  EXPECT_FALSE(active(warning));
+
+  for (float before : {30.0f, 12.0f}) {
+    place(p - in * before + Vec3(0, 0.5f, 0), barrier);
+    run(0.2);
+    EXPECT_TRUE(active(warning)) << before << " m before the barrier";
+    EXPECT_EQ(text(warning + "/Label"), "Wrong way \xE2\x80\x94 turn back");
+    EXPECT_FALSE(game::GameplayScript::isGameComplete) << before << " m before the barrier";
+  }
+  // Back at the junction: no warning, nothing lost.
+  place(p - in * 50.0f + Vec3(0, 0.5f, 0), barrier);
+  run(0.2);
+  EXPECT_FALSE(active(warning));
+  EXPECT_FALSE(game::GameplayScript::isGameComplete);
+
+  // Through it: lost, for that reason, and the warning makes way for the dialog.
+  place(p + in * 1.5f + Vec3(0, 0.5f, 0), barrier);
+  run(6);
+  EXPECT_TRUE(game::GameplayScript::isGameComplete);
+  EXPECT_FALSE(active(warning));
+  EXPECT_EQ(text("Canvas/HUD/GameFailDialog/Reason"), "Wrong way");
+}
+
+// 40 m short of junction C3 (-60, -60) of level 1, past gate 1, the next gate lies round the
+// corner: the arrow points up the street toward the junction, not across the block at the
+// gate, and the caption names the turn.
+TEST_F(GuidanceTest, TheArrowFollowsTheStreetAndTheCaptionNamesTheTurn) {
+  play(1, 1);
+  SceneObject& gate1 = at(std::string(kLevel1) + "Gates/Gate1");
+  place(gate1.transform().position() + Vec3(3, 0.5f, 0), gate1);
+  run(0.1);
+  place(gate1.transform().position() + Vec3(3, 0.5f, 60), gate1);
+  run(0.1);
+  engine::guide::Way way = engine::guide::find(world, "Player");
+  ASSERT_NE(way.target, nullptr);
+  ASSERT_EQ(way.target->gameObject().name, "Gate2");
+  const Vec2 from{way.from.x, way.from.z};
+  const Vec2 arrow = engine::guide::direction(way, 14);
+  const Vec2 straight = glm::normalize(Vec2(way.to.x, way.to.z) - from);
+  EXPECT_GT(arrow.y, 0.99f) << "up column C, north";
+  EXPECT_LT(glm::dot(arrow, straight), 0.95f) << "not straight at the gate through the block";
+  EXPECT_EQ(way.turn.side, 1);
+  EXPECT_NEAR(way.turn.metres, 38.5f, 4.0f);
+  EXPECT_EQ(engine::guide::caption(way), "Turn right in 40 m");
+
+  // In the junction the arrow has turned east, down the street the gate is on.
+  place(Vec3(-57, 0.5f, -63), gate1);
+  run(0.1);
+  way = engine::guide::find(world, "Player");
+  const Vec2 there = engine::guide::direction(way, 14);
+  EXPECT_GT(there.x, 0.9f) << "east toward gate 2";
+  EXPECT_EQ(way.turn.side, 0);
+  EXPECT_EQ(engine::guide::caption(way).rfind("Checkpoint", 0), 0u) << engine::guide::caption(way);
+}
+
+// The distance to a stop is measured on the ground to its painted bay, and is 0 in it.
+TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroInItsBay) {
+  play(1, 3);
+  SceneObject& stop = at("LevelObjectives/Level3/Objectives/Stops/Stop1");
+  const Vec3 bay = stop.transform().position();
+  const Vec3 along = stop.transform().forward();
+  struct Case {
+    const char* where;
+    float offset;  // metres along the bay from its middle
+    float distance;
+  } cases[] = {
+      {"in the middle of the bay", 0, 0},
+      {"nose to tail inside it", 5, 0},
+      {"16.5 m short of its end", -23, 16.5f},
+  };
+  for (const Case& c : cases) {
+    place(bay + along * c.offset + Vec3(0, 0.5f, 0), stop);
+    run(0.1);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr) << c.where;
+    ASSERT_EQ(way.target->gameObject().name, "Stop1") << c.where;
+    EXPECT_NEAR(way.distance, c.distance, 1.0f) << c.where;
+  }
+  place(bay + Vec3(0, 0.5f, 0), stop);
+  run(0.1);
+  EXPECT_EQ(engine::guide::caption(engine::guide::find(world, "Player")), "Bus stop  0 m");
+}
+
+// RESET in a route level goes back to the last reset point passed, in the lane and facing
+// on along the route, not to the level's start.
+TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute) {
+  struct Case {
+    int mode, level;
+    const char* point;   // the reset point driven through
+    const char* facing;  // what the bus must face as after the reset
+  } cases[] = {
+      {1, 1, "LevelObjectives/Level1/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level1/Objectives/Gates/Gate2"},
+      {2, 1, "LevelObjectives/Level6/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level6/Objectives/Gates/Gate2"},
+      // Beside a bus stop, the way the bay faces.
+      {1, 3, "LevelObjectives/Level3/Objectives/ResetPoints/ResetPoint1", "LevelObjectives/Level3/Objectives/Stops/Stop1"},
+  };
+  for (const Case& c : cases) {
+    play(c.mode, c.level);
+    SceneObject& facing = at(c.facing);
+    SceneObject& point = at(c.point);
+    EXPECT_EQ(point.tag, "Checkpoint");
+    // Driven through: the marker goes and the point is remembered.
+    place(point.transform().position(), facing);
+    run(0.3);
+    EXPECT_FALSE(point.transform().child(0).gameObject().activeSelf()) << c.point;
+    // Off somewhere, turned round, then RESET.
+    bus().transform().setPosition(point.transform().position() + Vec3(40, 0, 40));
+    bus().transform().setEulerAngles({0, 123, 0});
+    run(0.3);
+    bus().GetComponent<game::VehicleNitro>()->Resetcar();
+    const Vec3 p = bus().transform().position(), q = point.transform().position();
+    EXPECT_NEAR(glm::distance(Vec2(p.x, p.z), Vec2(q.x, q.z)), 0, 0.1f) << c.point;
+    const Vec3 f = bus().transform().forward(), g = facing.transform().forward();
+    EXPECT_GT(glm::dot(Vec2(f.x, f.z), Vec2(g.x, g.z)), 0.99f) << "facing the route at " << c.point;
+  }
+}
+
+// Winning the mode's last level says that every level is done before Next leads back to
+// the modes; any other win does not, and each win is remembered for the level selection.
+TEST_F(GuidanceTest, TheLastLevelOfAModeSaysAllDone) {
+  struct Case {
+    int mode, level;
+    bool allDone;
+  } cases[] = {
+      {1, 3, false},
+      {1, 5, true},
+      {2, 5, true},
+      {3, 5, false},  // the arcade goes on to track 20
+      {3, 20, true},
+  };
+  for (const Case& c : cases) {
+    world.store().DeleteAll();
+    play(c.mode, c.level);
+    auto& gameplay = *world.findObjectOfType<game::GameplayScript>();
+    gameplay.GameCompleteDialogMethod();
+    EXPECT_EQ(active("Canvas/HUD/GameCompleteDialog/AllDone"), c.allDone) << c.mode << "-" << c.level;
+    EXPECT_TRUE(game::stored::done(world.store(), c.mode, c.level)) << c.mode << "-" << c.level;
+    EXPECT_FALSE(game::stored::done(world.store(), c.mode, c.level == 1 ? 2 : 1)) << c.mode << "-" << c.level;
+    if (!c.allDone) continue;
+    // Next still goes back to the modes, as it always did.
+    at("Canvas/HUD/GameCompleteDialog").GetComponent<game::GameCompleteScript>()->NextButtonClicked();
+    run(0.2);
+    EXPECT_EQ(world.sceneName(), "ModeSelection") << c.mode << "-" << c.level;
+  }
+}
+
+}  // namespace
