@@ -35,6 +35,7 @@ class ScenarioRunner {
   struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  struct Steps;  // the step kinds, one function each
   void step(const engine::Json& s, std::size_t index);
   void expect(const engine::Json& checks, std::size_t index);
   void check(bool ok, std::size_t index, const std::string& what, const std::string& detail);
