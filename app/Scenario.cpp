@@ -290,6 +290,11 @@ void ScenarioRunner::runFrames(long long n) {
 // fails the step with a line that says what it expected.
 struct ScenarioRunner::Steps {
   using Fn = void (*)(ScenarioRunner& r, const Json& v, std::size_t index);
+  // A step must end: about half an hour of game time at 60 frames a second is far more than any
+  // level needs, and a run past it is a typo or a hostile file, not a test.
+  static constexpr long long kMaxStepFrames = 100000;
+  static constexpr double kMinDt = 1e-4;
+  static constexpr double kMaxDt = 1.0;
 
   static void store(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("store: expected {\"Key\": value}");
@@ -317,7 +322,10 @@ struct ScenarioRunner::Steps {
   }
 
   static void dt(ScenarioRunner& r, const Json& v, std::size_t) {
-    if (!v.is_number() || v.get<double>() <= 0) throw Failure("dt: expected a positive number of seconds");
+    // Below a tenth of a millisecond a "seconds" step would take millions of frames, and time
+    // added to a clock that has run a while stops moving at all.
+    if (!v.is_number() || !(v.get<double>() >= kMinDt && v.get<double>() <= kMaxDt))
+      throw Failure("dt: expected a frame time from 0.0001 to 1 s, found " + show(v));
     r.dt_ = v.get<double>();
   }
 
@@ -335,12 +343,20 @@ struct ScenarioRunner::Steps {
   }
 
   static void frames(ScenarioRunner& r, const Json& v, std::size_t) {
-    if (!v.is_number_integer() || v.get<long long>() < 0) throw Failure("frames: expected a whole number");
+    // Read unsigned where it is: get<long long> would turn a count above the signed range negative.
+    if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<long long>() < 0))
+      throw Failure("frames: expected a whole number");
+    if (v.get<unsigned long long>() > static_cast<unsigned long long>(kMaxStepFrames))
+      throw Failure("frames: " + show(v) + " is more than one step may run (" + std::to_string(kMaxStepFrames) +
+                    "); split it into several steps");
     r.runFrames(v.get<long long>());
   }
 
   static void seconds(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_number() || v.get<double>() < 0) throw Failure("seconds: expected a number of seconds");
+    if (v.get<double>() / r.dt_ > static_cast<double>(kMaxStepFrames))
+      throw Failure("seconds: " + show(v) + " s at a frame time of " + show(r.dt_) + " s is more than the " +
+                    std::to_string(kMaxStepFrames) + " frames one step may run; split it into several steps");
     const double until = r.world_.time().unscaledTime + v.get<double>();
     while (r.world_.time().unscaledTime + 1e-9 < until) r.world_.frame(r.dt_);
   }

@@ -56,6 +56,13 @@ TEST_F(ScenarioParserTest, ABadFileOrStepNamesWhereAndWhatWasExpected) {
       {R"([{"tilt": [0, "down", 0]}])", "step 1 (/0): tilt: expected a number, found a string"},
       {R"([{"load": 4294967296}])", "step 1 (/0): load: expected an integer from"},
       {R"([{"call": "*:Nothing.Op", "arg": 3000000000}])", "step 1 (/0):"},
+      // steps that would never end: refused before they run, with the step's number
+      {Refused("dt_tiny_then_seconds.json"), "step 1 (/0): dt: expected a frame time from 0.0001 to 1 s, found 1e-300"},
+      {R"([{"dt": 0.01}, {"seconds": 1e308}])", "step 2 (/1): seconds: 1e+308 s at a frame time of 0.01 s is more"},
+      {R"([{"dt": 0.0001}, {"seconds": 11}])", "step 2 (/1): seconds: 11"},
+      {Refused("frames_forever.json"), "step 1 (/0): frames: 9223372036854775807 is more than one step may run"},
+      {R"([{"frames": 18446744073709551615}])", "step 1 (/0): frames: 18446744073709551615 is more than"},
+      {R"([{"dt": 2}])", "step 1 (/0): dt: expected a frame time"},
       // nesting deeper than any scenario needs
       {Refused("nested_10000.json"), "not valid JSON (/0/0/0/0/0/0/0/0/0/0/"},
       // a huge junk file: a short excerpt only
