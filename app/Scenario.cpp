@@ -1,11 +1,11 @@
 #include "app/Scenario.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
+#include "engine/Files.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -245,14 +245,14 @@ void ScenarioRunner::setValue(const std::string& path, const Json& v) const {
 // ---------------------------------------------------------------- running
 
 int ScenarioRunner::runFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
-    out_ << "scenario " << file << ": cannot be read\n";
+  std::string text;
+  std::string error;
+  // Far more than any scenario of ours; a scenario is a list of steps written by hand.
+  if (!engine::readRegularFile(file, 16u << 20, text, error)) {
+    out_ << "scenario " << file << ": " << error << "\n";
     return 1;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return runText(ss.str(), file);
+  return runText(text, file);
 }
 
 int ScenarioRunner::runText(const std::string& text, const std::string& name) {

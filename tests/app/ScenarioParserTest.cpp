@@ -1,6 +1,8 @@
 // A scenario file that cannot be run says once what is wrong and where, and ends the run
 // with exit 1: never an abort, a wrapped number or a screenful of the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,32 @@ TEST_F(ScenarioParserTest, ABadFileOrStepNamesWhereAndWhatWasExpected) {
   }
   EXPECT_FALSE(world.store().HasKey("CurrentLevel1"));
   EXPECT_FALSE(world.store().HasKey("BusSpeed"));
+}
+
+TEST_F(ScenarioParserTest, AScenarioThatIsAFolderOrAPipeIsNamedAsSuch) {
+  alarm(20);  // a FIFO read as a file would wait for a writer for ever
+  std::string tmpl = (fs::path(::testing::TempDir()) / "scenario-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  struct Case {
+    fs::path file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir, "scenario " + dir.string() + ": is a folder, not a file\n"},
+      {dir / "pipe.json", "pipe.json: is not a regular file"},
+      {dir / "none.json", "none.json: cannot be read (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    std::ostringstream out;
+    app::ScenarioRunner runner(world, out);
+    EXPECT_EQ(runner.runFile(c.file.string()), 1);
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  }
+  alarm(0);
+  fs::remove_all(dir);
 }
 
 TEST_F(ScenarioParserTest, NumbersAtTheEdgesOfTheirRangeAreKept) {
