@@ -282,8 +282,14 @@ int ScenarioRunner::runText(const std::string& text, const std::string& name) {
   return failed_ > 0 ? 1 : 0;
 }
 
+void ScenarioRunner::frame() {
+  if (frameBudget > 0 && ++framesRun_ > frameBudget)
+    throw Failure("the run is past its budget of " + std::to_string(frameBudget) + " frames");
+  world_.frame(dt_);
+}
+
 void ScenarioRunner::runFrames(long long n) {
-  for (long long i = 0; i < n; ++i) world_.frame(dt_);
+  for (long long i = 0; i < n; ++i) frame();
 }
 
 // One function per step kind, looked up by the step's key; each reads its own value and
@@ -358,7 +364,7 @@ struct ScenarioRunner::Steps {
       throw Failure("seconds: " + show(v) + " s at a frame time of " + show(r.dt_) + " s is more than the " +
                     std::to_string(kMaxStepFrames) + " frames one step may run; split it into several steps");
     const double until = r.world_.time().unscaledTime + v.get<double>();
-    while (r.world_.time().unscaledTime + 1e-9 < until) r.world_.frame(r.dt_);
+    while (r.world_.time().unscaledTime + 1e-9 < until) r.frame();
   }
 
   static void press(ScenarioRunner& r, const Json& v, std::size_t) {

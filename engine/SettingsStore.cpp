@@ -722,7 +722,9 @@ void SettingsStore::DeleteAll() {
 
 void SettingsStore::keepInMemory(const std::string& key) {
   memoryOnly_.insert(key);
+  // What the file holds for it stays as it is, whatever was pending.
   changed_.erase(key);
+  deleted_.erase(key);
 }
 
 bool SettingsStore::dirty() const { return wipe_ || !changed_.empty() || !deleted_.empty(); }
