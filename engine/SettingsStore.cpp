@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -452,16 +453,21 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   const int flags = readOnly ? SQLITE_OPEN_READONLY | (access == Access::Immutable ? SQLITE_OPEN_URI : 0)
                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
-  const auto classify = [](int code) {
+  // A -shm or -wal that cannot be made on a full disk comes back as "cannot open"; the
+  // system's own error tells it from a folder we may not write.
+  const auto classify = [&db](int code) {
+    const int sys = db ? sqlite3_system_errno(db) : 0;
     if ((code & 0xff) == SQLITE_NOMEM) return Opened::Unwritable;
+    if (sys == ENOSPC || sys == EDQUOT || sys == EIO) return Opened::Failing;
     if (IsAccessFault(code)) return Opened::NoAccess;
     if (IsFilesFault(code)) return Opened::Bad;
     return IsBusy(code) ? Opened::Busy : Opened::Failing;
   };
   if (rc != SQLITE_OK) {
     reason = db ? ErrorOf(db) : sqlite3_errstr(rc);
+    const Opened result = classify(rc);
     sqlite3_close_v2(db);
-    return classify(rc);
+    return result;
   }
   // Until the file has passed the checks, closing must not checkpoint a foreign WAL into it:
   // a file we move aside should keep exactly the bytes it had.
@@ -469,8 +475,9 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   sqlite3_busy_timeout(db, kOpenBusyMs);
   // close_v2: statements still in scope are finalized after the connection is let go.
   auto fail = [&](int code) {
+    const Opened result = classify(code);
     sqlite3_close_v2(db);
-    return classify(code);
+    return result;
   };
 
   CheckResult check;
