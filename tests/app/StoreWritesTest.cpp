@@ -30,8 +30,23 @@ long long SystemWrites() {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(StoreWrites, AWholeLevelsDriveCostsAFewDozenWrites) {
   if (SystemWrites() < 0) GTEST_SKIP() << "no /proc/self/io here to count system writes";
+  // The sanitizers' runtime probes memory by writing to a pipe of its own, hundreds of times a
+  // level; the count means something in the normal build, which runs this too.
+  if (kSanitized) GTEST_SKIP() << "the sanitizer runtime makes system writes of its own";
   std::string tmpl = (fs::path(::testing::TempDir()) / "storewrites-XXXXXX").string();
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   const fs::path dir = tmpl;
