@@ -16,8 +16,8 @@ cmake --build "$dir" -j"$jobs"
 # A leak, an overflow or undefined behaviour fails the test that ran into it, with a stack.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The scenario files run with the unit tests. The autopilot's whole-level drives take about
-# 15 s each here: all thirty run where there are cores for them (8 or more), while a small CI
+# The scenario files run with the unit tests. The autopilot's whole-level drives take 15-50 s
+# each here: all thirty run where there are cores for them (8 or more), while a small CI
 # machine runs one level of each kind (a route, the hotel walk, the traffic stop on foot,
 # traffic, the race, the first and last stunt tracks), which keeps .ci/run well inside its
 # time on 2 cores. BUSGAME_SANITIZE_AUTOPILOT=all, some or none chooses; BUSGAME_SANITIZE_EXCLUDE

@@ -17,10 +17,11 @@
 
 namespace {
 
-// Drops the scene loads; true when the input is worth running at all.
+// Drops the scene loads; true when the input is worth running at all. Twenty steps of the
+// most frames a step may run stay within the fuzzer's time limit for one input.
 bool Tame(engine::Json& doc) {
   if (!doc.is_array()) return true;
-  if (doc.size() > 50) return false;
+  if (doc.size() > 20) return false;
   engine::Json kept = engine::Json::array();
   for (auto& step : doc) {
     if (step.is_object() && step.contains("load")) continue;
