@@ -27,7 +27,8 @@ bool urlChars(const std::string& s) {
   static const char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=%";
   for (char ch : s) {
     const auto u = static_cast<unsigned char>(ch);
-    if (u >= 0x80 || (!std::isalnum(u) && std::strchr(kAllowed, ch) == nullptr)) return false;
+    // strchr finds a NUL byte too (the terminator), so it is refused before the lookup.
+    if (u == 0 || u >= 0x80 || (!std::isalnum(u) && std::strchr(kAllowed, ch) == nullptr)) return false;
   }
   return true;
 }

@@ -2,11 +2,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/Platform.h"
 
 namespace app {
+
+namespace {
+// Digits only, optionally after a minus: strtol alone would also take " 1", "+1" and "1e3"'s
+// first digit for a number.
+bool wholeNumber(const std::string& s, long long& out) {
+  const std::size_t from = !s.empty() && s[0] == '-' ? 1 : 0;
+  if (s.size() == from || s.size() > 18) return false;
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  out = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+}  // namespace
 
 std::string usage() {
   return "usage: busgame [options]\n"
@@ -55,11 +69,9 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         error = "--autopilot needs a mode (1-3) and a level";
         return false;
       }
-      char* end = nullptr;
-      const long mode = std::strtol(m.c_str(), &end, 10);
-      const bool modeOk = end != m.c_str() && *end == '\0' && mode >= 1 && mode <= 3;
-      const long level = std::strtol(l.c_str(), &end, 10);
-      const bool levelOk = end != l.c_str() && *end == '\0' && level >= 1 && level <= (mode == 3 ? 20 : 5);
+      long long mode = 0, level = 0;
+      const bool modeOk = wholeNumber(m, mode) && mode >= 1 && mode <= 3;
+      const bool levelOk = wholeNumber(l, level) && level >= 1 && level <= (mode == 3 ? 20 : 5);
       if (!modeOk || !levelOk) {
         error = "--autopilot needs a mode 1-3 and a level 1-5 (1-20 in mode 3), not \"" + m + " " + l + "\"";
         return false;
@@ -85,9 +97,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       }
     } else if (a == "--frames") {
       if (!value(v)) return false;
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (end == v.c_str() || *end != '\0' || n <= 0 || n > 10000000) {
+      long long n = 0;
+      if (!wholeNumber(v, n) || n <= 0 || n > 10000000) {
         error = "--frames needs a positive whole number, not \"" + v + "\"";
         return false;
       }
@@ -107,7 +118,27 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       return false;
     }
   }
+  // Options that cannot work together say so, instead of one of them being dropped.
+  if (!o.scenario.empty() && o.autopilotMode > 0) {
+    error = "--scenario and --autopilot each run the game their own way; give one of them";
+    return false;
+  }
+  if (o.window && o.autopilotMode == 0) {
+    error = "--window only goes with --autopilot MODE LEVEL (the game itself opens a window unless --headless)";
+    return false;
+  }
   if (!o.scenario.empty()) o.headless = true;
+  return true;
+}
+
+bool checkEnvironment(std::string& error) {
+  if (const char* seed = std::getenv("BUSGAME_SEED"); seed && *seed) {
+    long long n = -1;
+    if (!wholeNumber(seed, n) || n < 0 || n > 4294967295LL) {
+      error = "BUSGAME_SEED must be a whole number from 0 to 4294967295, not \"" + std::string(seed).substr(0, 60) + "\"";
+      return false;
+    }
+  }
   return true;
 }
 

@@ -25,6 +25,8 @@ struct Options {
 
 // False with `error` set when an argument is unknown or malformed.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+// False with `error` set when a variable the game reads (BUSGAME_SEED) holds no sound value.
+bool checkEnvironment(std::string& error);
 std::string usage();
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #include "app/Scenario.h"
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
+#include "engine/Files.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -243,14 +245,14 @@ void ScenarioRunner::setValue(const std::string& path, const Json& v) const {
 // ---------------------------------------------------------------- running
 
 int ScenarioRunner::runFile(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) {
-    out_ << "scenario " << file << ": cannot be read\n";
+  std::string text;
+  std::string error;
+  // Far more than any scenario of ours; a scenario is a list of steps written by hand.
+  if (!engine::readRegularFile(file, 16u << 20, text, error)) {
+    out_ << "scenario " << file << ": " << error << "\n";
     return 1;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return runText(ss.str(), file);
+  return runText(text, file);
 }
 
 int ScenarioRunner::runText(const std::string& text, const std::string& name) {
@@ -280,35 +282,29 @@ int ScenarioRunner::runText(const std::string& text, const std::string& name) {
   return failed_ > 0 ? 1 : 0;
 }
 
-void ScenarioRunner::runFrames(long long n) {
-  for (long long i = 0; i < n; ++i) world_.frame(dt_);
+void ScenarioRunner::frame() {
+  if (frameBudget > 0 && ++framesRun_ > frameBudget)
+    throw Failure("the run is past its budget of " + std::to_string(frameBudget) + " frames");
+  world_.frame(dt_);
 }
 
-void ScenarioRunner::step(const Json& s, std::size_t index) {
-  if (s.is_object() && s.contains("call")) {
-    for (auto it = s.begin(); it != s.end(); ++it)
-      if (it.key() != "call" && it.key() != "arg") throw Failure("call: unknown key \"" + it.key() + "\"");
-    if (!s["call"].is_string()) throw Failure("call: expected \"Path:Kind.Operation\"");
-    const auto [compPath, op] = splitMember(s["call"].get<std::string>());
-    if (op.empty()) throw Failure("call: expected \"Path:Kind.Operation\"");
-    engine::Component* c = component(compPath);
-    if (c->kind().op(op) == nullptr) throw Failure("call: " + c->kindName() + " has no operation \"" + op + "\"");
-    engine::OpArg arg;
-    try {
-      arg = engine::opArgFromJson(s.contains("arg") ? s["arg"] : Json());
-    } catch (const std::exception& e) {
-      throw Failure(std::string("call: ") + e.what());
-    }
-    if (!engine::Registry::call(*c, op, arg)) throw Failure("call: " + s["call"].get<std::string>() + " was refused");
-    return;
-  }
-  if (!s.is_object() || s.size() != 1) throw Failure("a step is an object with exactly one key");
-  const std::string key = s.begin().key();
-  const Json& v = s.begin().value();
-  engine::SettingsStore& store = world_.store();
+void ScenarioRunner::runFrames(long long n) {
+  for (long long i = 0; i < n; ++i) frame();
+}
 
-  if (key == "store") {
+// One function per step kind, looked up by the step's key; each reads its own value and
+// fails the step with a line that says what it expected.
+struct ScenarioRunner::Steps {
+  using Fn = void (*)(ScenarioRunner& r, const Json& v, std::size_t index);
+  // A step must end: about half an hour of game time at 60 frames a second is far more than any
+  // level needs, and a run past it is a typo or a hostile file, not a test.
+  static constexpr long long kMaxStepFrames = 100000;
+  static constexpr double kMinDt = 1e-4;
+  static constexpr double kMaxDt = 1.0;
+
+  static void store(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("store: expected {\"Key\": value}");
+    engine::SettingsStore& store = r.world_.store();
     for (auto it = v.begin(); it != v.end(); ++it) {
       const Json& x = it.value();
       if (x.is_number_integer())
@@ -320,42 +316,67 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       else
         throw Failure("store: \"" + it.key() + "\" must be an integer, a number or a string");
     }
-  } else if (key == "clearStore") {
-    store.DeleteAll();
-  } else if (key == "platform") {
+  }
+
+  static void clearStore(ScenarioRunner& r, const Json&, std::size_t) { r.world_.store().DeleteAll(); }
+
+  static void platform(ScenarioRunner& r, const Json& v, std::size_t) {
     engine::RuntimePlatform p{};
     if (!v.is_string() || !engine::Platform::parse(v.get<std::string>(), p))
       throw Failure("platform: expected android, ios, linux or editor");
-    world_.platform().platform = p;
-  } else if (key == "dt") {
-    if (!v.is_number() || v.get<double>() <= 0) throw Failure("dt: expected a positive number of seconds");
-    dt_ = v.get<double>();
-  } else if (key == "load") {
+    r.world_.platform().platform = p;
+  }
+
+  static void dt(ScenarioRunner& r, const Json& v, std::size_t) {
+    // Below a tenth of a millisecond a "seconds" step would take millions of frames, and time
+    // added to a clock that has run a while stops moving at all.
+    if (!v.is_number() || !(v.get<double>() >= kMinDt && v.get<double>() <= kMaxDt))
+      throw Failure("dt: expected a frame time from 0.0001 to 1 s, found " + show(v));
+    r.dt_ = v.get<double>();
+  }
+
+  static void load(ScenarioRunner& r, const Json& v, std::size_t) {
     bool ok = false;
     if (v.is_string())
-      ok = world_.LoadScene(v.get<std::string>());
+      ok = r.world_.LoadScene(v.get<std::string>());
     else if (v.is_number_integer())
-      ok = world_.LoadScene(number(v, "load", &engine::jsonToInt));
+      ok = r.world_.LoadScene(number(v, "load", &engine::jsonToInt));
     else
       throw Failure("load: expected a scene name or a build index");
     if (!ok) throw Failure("load: " + show(v) + " is not in the build catalogue");
-    runFrames(1);
-    if (!world_.lastSceneError().empty()) throw Failure("load: " + world_.lastSceneError());
-  } else if (key == "frames") {
-    if (!v.is_number_integer() || v.get<long long>() < 0) throw Failure("frames: expected a whole number");
-    runFrames(v.get<long long>());
-  } else if (key == "seconds") {
+    r.runFrames(1);
+    if (!r.world_.lastSceneError().empty()) throw Failure("load: " + r.world_.lastSceneError());
+  }
+
+  static void frames(ScenarioRunner& r, const Json& v, std::size_t) {
+    // Read unsigned where it is: get<long long> would turn a count above the signed range negative.
+    if (!v.is_number_integer() || (!v.is_number_unsigned() && v.get<long long>() < 0))
+      throw Failure("frames: expected a whole number");
+    if (v.get<unsigned long long>() > static_cast<unsigned long long>(kMaxStepFrames))
+      throw Failure("frames: " + show(v) + " is more than one step may run (" + std::to_string(kMaxStepFrames) +
+                    "); split it into several steps");
+    r.runFrames(v.get<long long>());
+  }
+
+  static void seconds(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_number() || v.get<double>() < 0) throw Failure("seconds: expected a number of seconds");
-    const double until = world_.time().unscaledTime + v.get<double>();
-    while (world_.time().unscaledTime + 1e-9 < until) world_.frame(dt_);
-  } else if (key == "press") {
+    if (v.get<double>() / r.dt_ > static_cast<double>(kMaxStepFrames))
+      throw Failure("seconds: " + show(v) + " s at a frame time of " + show(r.dt_) + " s is more than the " +
+                    std::to_string(kMaxStepFrames) + " frames one step may run; split it into several steps");
+    const double until = r.world_.time().unscaledTime + v.get<double>();
+    while (r.world_.time().unscaledTime + 1e-9 < until) r.frame();
+  }
+
+  static void press(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_string()) throw Failure("press: expected the path of a control");
-    engine::SceneObject* o = object(v.get<std::string>());
+    engine::SceneObject* o = r.object(v.get<std::string>());
     if (!o->activeInHierarchy()) throw Failure("press: " + o->path() + " is not active");
     for (auto type : {engine::PointerEvent::Down, engine::PointerEvent::Up, engine::PointerEvent::Click})
-      world_.queuePointer({type, o, {0, 0}, {0, 0}});
-    runFrames(1);
-  } else if (key == "pointer") {
+      r.world_.queuePointer({type, o, {0, 0}, {0, 0}});
+    r.runFrames(1);
+  }
+
+  static void pointer(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object())
       throw Failure("pointer: expected {\"down\"|\"drag\"|\"up\": path, \"at\": [x, y], \"id\": finger}");
     engine::PointerEvent e;
@@ -381,50 +402,61 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       else
         throw Failure("pointer: unknown key \"" + it.key() + "\"");
       if (!it.value().is_string()) throw Failure("pointer: expected the path of a control");
-      e.target.reset(object(it.value().get<std::string>()));
+      e.target.reset(r.object(it.value().get<std::string>()));
       any = true;
     }
     if (!any) throw Failure("pointer: needs one of down, drag or up");
     // The mouse follows the first finger only, as a phone's emulated mouse does.
+    engine::Input& input = r.world_.input();
     if (e.pointerId == 0) {
-      world_.input().mouseDelta = e.position - world_.input().mousePosition;
-      world_.input().mousePosition = e.position;
+      input.mouseDelta = e.position - input.mousePosition;
+      input.mousePosition = e.position;
     }
-    world_.queuePointer(e);
-    runFrames(1);
-  } else if (key == "key") {
+    r.world_.queuePointer(e);
+    r.runFrames(1);
+  }
+
+  static void key(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object() || v.size() != 1) throw Failure("key: expected {\"down\": name} or {\"up\": name}");
     const std::string dir = v.begin().key();
     if (!v.begin().value().is_string()) throw Failure("key: the key name must be a string");
     const std::string name = v.begin().value().get<std::string>();
     if (dir == "down")
-      world_.input().keyDown(name);
+      r.world_.input().keyDown(name);
     else if (dir == "up")
-      world_.input().keyUp(name);
+      r.world_.input().keyUp(name);
     else
       throw Failure("key: expected \"down\" or \"up\", found \"" + dir + "\"");
-    runFrames(1);
-  } else if (key == "axis") {
+    r.runFrames(1);
+  }
+
+  static void axis(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("axis: expected {\"Horizontal\": value}");
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!it.value().is_number()) throw Failure("axis: \"" + it.key() + "\" needs a number");
-      world_.input().setAxis(it.key(), number(it.value(), "axis: \"" + it.key() + "\"", &engine::jsonToFloat));
+      r.world_.input().setAxis(it.key(), number(it.value(), "axis: \"" + it.key() + "\"", &engine::jsonToFloat));
     }
-  } else if (key == "tilt") {
+  }
+
+  static void tilt(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_array() || v.size() != 3) throw Failure("tilt: expected [x, y, z]");
-    world_.input().acceleration = {number(v[0], "tilt", &engine::jsonToFloat),
-                                   number(v[1], "tilt", &engine::jsonToFloat),
-                                   number(v[2], "tilt", &engine::jsonToFloat)};
-  } else if (key == "set") {
+    r.world_.input().acceleration = {number(v[0], "tilt", &engine::jsonToFloat),
+                                     number(v[1], "tilt", &engine::jsonToFloat),
+                                     number(v[2], "tilt", &engine::jsonToFloat)};
+  }
+
+  static void set(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("set: expected {\"Path:Kind.field\": value}");
-    for (auto it = v.begin(); it != v.end(); ++it) setValue(it.key(), it.value());
-  } else if (key == "move") {
+    for (auto it = v.begin(); it != v.end(); ++it) r.setValue(it.key(), it.value());
+  }
+
+  static void move(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("move: expected {\"Path\": [x, y, z]}");
     for (auto it = v.begin(); it != v.end(); ++it) {
-      engine::SceneObject* o = object(it.key());
+      engine::SceneObject* o = r.object(it.key());
       engine::Vec3 p;
       if (it.value().is_string()) {
-        p = object(it.value().get<std::string>())->transform().position();
+        p = r.object(it.value().get<std::string>())->transform().position();
       } else if (it.value().is_array() && it.value().size() == 3) {
         const std::string what = "move: \"" + it.key() + "\"";
         p = {number(it.value()[0], what, &engine::jsonToFloat), number(it.value()[1], what, &engine::jsonToFloat),
@@ -434,18 +466,59 @@ void ScenarioRunner::step(const Json& s, std::size_t index) {
       }
       o->transform().setPosition(p);
     }
-  } else if (key == "activate") {
+  }
+
+  static void activate(ScenarioRunner& r, const Json& v, std::size_t) {
     if (!v.is_object()) throw Failure("activate: expected {\"Path\": true}");
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!it.value().is_boolean()) throw Failure("activate: \"" + it.key() + "\" needs true or false");
-      object(it.key())->SetActive(it.value().get<bool>());
+      r.object(it.key())->SetActive(it.value().get<bool>());
     }
-  } else if (key == "expect") {
-    if (!v.is_object()) throw Failure("expect: expected an object of checks");
-    expect(v, index);
-  } else {
-    throw Failure("unknown step \"" + key + "\"");
   }
+
+  static void expect(ScenarioRunner& r, const Json& v, std::size_t index) {
+    if (!v.is_object()) throw Failure("expect: expected an object of checks");
+    r.expect(v, index);
+  }
+
+  // The one step with two keys: {"call": "Path:Kind.Operation", "arg": value}; gets the whole step.
+  static void call(ScenarioRunner& r, const Json& s, std::size_t) {
+    for (auto it = s.begin(); it != s.end(); ++it)
+      if (it.key() != "call" && it.key() != "arg") throw Failure("call: unknown key \"" + it.key() + "\"");
+    if (!s["call"].is_string()) throw Failure("call: expected \"Path:Kind.Operation\"");
+    const auto [compPath, op] = splitMember(s["call"].get<std::string>());
+    if (op.empty()) throw Failure("call: expected \"Path:Kind.Operation\"");
+    engine::Component* c = r.component(compPath);
+    if (c->kind().op(op) == nullptr) throw Failure("call: " + c->kindName() + " has no operation \"" + op + "\"");
+    engine::OpArg arg;
+    try {
+      arg = engine::opArgFromJson(s.contains("arg") ? s["arg"] : Json());
+    } catch (const std::exception& e) {
+      throw Failure(std::string("call: ") + e.what());
+    }
+    if (!engine::Registry::call(*c, op, arg)) throw Failure("call: " + s["call"].get<std::string>() + " was refused");
+  }
+
+  static Fn find(const std::string& key) {
+    static const std::pair<std::string_view, Fn> kKinds[] = {
+        {"store", &store},     {"clearStore", &clearStore}, {"platform", &platform}, {"dt", &dt},
+        {"load", &load},       {"frames", &frames},         {"seconds", &seconds},   {"press", &press},
+        {"pointer", &pointer}, {"key", &Steps::key},        {"axis", &axis},         {"tilt", &tilt},
+        {"set", &set},         {"move", &move},             {"activate", &activate}, {"expect", &Steps::expect},
+    };
+    for (const auto& [name, fn] : kKinds)
+      if (name == key) return fn;
+    return nullptr;
+  }
+};
+
+void ScenarioRunner::step(const Json& s, std::size_t index) {
+  if (s.is_object() && s.contains("call")) return Steps::call(*this, s, index);
+  if (!s.is_object() || s.size() != 1) throw Failure("a step is an object with exactly one key");
+  const std::string& key = s.begin().key();
+  const Steps::Fn fn = Steps::find(key);
+  if (fn == nullptr) throw Failure("unknown step \"" + key + "\"");
+  fn(*this, s.begin().value(), index);
 }
 
 void ScenarioRunner::check(bool ok, std::size_t index, const std::string& what, const std::string& detail) {

@@ -21,6 +21,10 @@ class ScenarioRunner {
   int runFile(const std::string& file);
   int runText(const std::string& text, const std::string& name);
 
+  // Frames a whole run may take, 0 for no limit: a fuzzer's bound on the time one input costs.
+  // Past it the run ends as a malformed file does, naming the step.
+  long long frameBudget = 0;
+
   // Which ad kinds are on screen; the ad layer installs it.
   std::function<bool(const std::string& kind)> adShown;
 
@@ -35,10 +39,12 @@ class ScenarioRunner {
   struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
+  struct Steps;  // the step kinds, one function each
   void step(const engine::Json& s, std::size_t index);
   void expect(const engine::Json& checks, std::size_t index);
   void check(bool ok, std::size_t index, const std::string& what, const std::string& detail);
   void runFrames(long long n);
+  void frame();
   engine::SceneObject* fieldObject(engine::Component& c, const std::string& member) const;
 
   engine::World& world_;
@@ -47,6 +53,7 @@ class ScenarioRunner {
   int passed_ = 0;
   int failed_ = 0;
   std::size_t logMark_ = 0;
+  long long framesRun_ = 0;
 };
 
 }  // namespace app

@@ -93,6 +93,17 @@ bool setUp(engine::World& world, const Options& opts) {
     world.setStore(std::make_unique<engine::SettingsStore>(opts.store));
   else if (opts.scenario.empty() || envStore)
     world.setStore(std::make_unique<engine::SettingsStore>(engine::SettingsStore::DefaultPath()));
+  engine::SettingsStore& store = world.store();
+  if (store.heldElsewhere()) {
+    // Two games on one file would each write their copy over the other's progress.
+    engine::Log::Error("another game is running on the settings file '" + engine::excerpt(store.path(), 300) + "'" +
+                       (store.heldBy().empty() ? "" : " (" + store.heldBy() + ")") +
+                       "; close it first, or give this one another file with --store");
+    return false;
+  }
+  // The kit stores the bus's speed every physics step for the speedometer; a phone's flash
+  // should not pay for it.
+  store.keepInMemory("BusSpeed");
   return world.loadCatalogue();
 }
 

@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "busgame: %s\n%s", error.c_str(), app::usage().c_str());
     return 2;
   }
+  if (!app::checkEnvironment(error)) {
+    std::fprintf(stderr, "busgame: %s\n", error.c_str());
+    return 2;
+  }
   if (opts.help) {
     std::printf("%s", app::usage().c_str());
     return 0;

@@ -1,9 +1,10 @@
 #include "engine/SceneLoader.h"
 
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/Files.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ namespace {
 // Far deeper than any scene of ours; the walks over objects (building, adopting, destroying)
 // are recursive and must not run out of stack on a hostile file.
 constexpr int kMaxObjectDepth = 50;
+
+// The generated town, our largest, is about 1.5 MB; a scene or prefab past this is not one.
+constexpr std::uint64_t kMaxSceneFileBytes = 64ull << 20;
 
 // A member that should be text, or "" when it is missing or is not: for matching only, the
 // object's own checks report a wrong type where it is read.
@@ -104,13 +108,12 @@ struct SceneLoader::Ctx : ReadContext {
 };
 
 Json SceneLoader::readFile(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SceneError(path + ": cannot be read");
   // Parsing from memory is several times faster than from the stream, a character at a time.
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  std::string error;
+  if (!readRegularFile(path, kMaxSceneFileBytes, text, error)) throw SceneError(path + ": " + error);
   try {
-    return parseJsonText(text.str());
+    return parseJsonText(text);
   } catch (const JsonTextError& e) {
     throw SceneError(path + ": not valid JSON " + e.what());
   }

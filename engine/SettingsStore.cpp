@@ -6,6 +6,13 @@
 
 #include <sqlite3.h>
 
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +40,10 @@ constexpr int kSchemaVersion = 1;
 // A commit that loses the race just stays pending for the next frame.
 constexpr int kOpenBusyMs = 1000;
 constexpr int kFrameBusyMs = 5;
+
+// How often a file that failed for a reason of the moment (a full disk) is tried again, while
+// there is something to save; opening costs a check of the whole file.
+constexpr std::chrono::seconds kRetryEvery{1};
 
 // Type codes in the file; never renumber, old files depend on them.
 constexpr int kCodeInt = 1;
@@ -64,11 +75,17 @@ class Stmt {
 
 std::string ErrorOf(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
-// Not-a-database, corruption and unreadable files are the file's fault; a lock held by
-// another instance or a lack of memory is not, and must never get a good file moved aside.
+// Only SQLite's own verdict (not a database, a damaged image) blames the file. A full disk,
+// an I/O error, a -shm that cannot be made or a lock held elsewhere say nothing about it,
+// and must never get a good file moved aside.
 bool IsFilesFault(int rc) {
   const int primary = rc & 0xff;
-  return primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_NOMEM;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool IsBusy(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // We may not write here (a read-only folder cannot take the -wal and -shm files, say): the
@@ -217,12 +234,17 @@ bool SameValue(const std::variant<int, float, std::string>& a, const std::varian
 SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) { open(); }
 
 SettingsStore::~SettingsStore() {
+  // Quitting: one last try at a file that failed for a reason of the moment.
+  if (!db_ && retry_ && dirty()) reopen(true);
   if (db_) {
     // Quit or scene teardown: worth waiting a little longer than a frame for a lock.
     sqlite3_busy_timeout(db_, kOpenBusyMs);
     Commit();
   }
   closeDb();
+#ifndef __EMSCRIPTEN__
+  if (lockFd_ >= 0) ::close(lockFd_);
+#endif
 }
 
 void SettingsStore::open() {
@@ -231,13 +253,22 @@ void SettingsStore::open() {
   const fs::path file(path_);
   // A failure here shows up as the open failing, which is reported below.
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+  viaLink_ = fs::is_symlink(fs::symlink_status(file, ec));
   const fs::file_status status = fs::status(file, ec);
   const bool existed = fs::exists(status);
+  if (viaLink_ && (!fs::is_regular_file(status) || fs::file_size(file, ec) == 0)) {
+    // Through a link we write only into a settings file of ours; creating or filling the
+    // file at its other end would write wherever the link points.
+    Log::Warning("settings: '" + path_ + "' is a link to " + (existed ? "a file that is not a settings file" : "nothing") +
+                 " of this game; running memory-only, changes will not be saved");
+    return;
+  }
   if (existed && !fs::is_regular_file(status)) {
     // Whatever sits there (a folder, a device) is not something we should rename.
     Log::Warning("settings: '" + path_ + "' is not a regular file; running memory-only, changes will not be saved");
     return;
   }
+  if (!lock()) return;
 
   std::string reason;
   switch (tryOpen(reason, Access::ReadWrite)) {
@@ -251,6 +282,17 @@ void SettingsStore::open() {
       Log::Warning("settings: '" + path_ + "' is held by another process (" + reason +
                    "); running memory-only, changes will not be saved");
       return;
+    case Opened::Failing: {
+      // The disk failed us, not the file: keep it as it is, play on what can be read of it,
+      // and save once the disk takes writes again.
+      const bool read = !values_.empty() || (existed && readQuietly());
+      Log::Warning("settings: cannot use '" + path_ + "' now (" + reason + "); " +
+                   (read ? "playing on its saved settings" : "playing on empty settings") +
+                   " from memory and saving when it can be written again");
+      retry_ = true;
+      nextRetry_ = std::chrono::steady_clock::now() + kRetryEvery;
+      return;
+    }
     case Opened::ReadOnly:  // not asked for, so not returned
     case Opened::NoAccess:
       if (existed) {
@@ -266,6 +308,11 @@ void SettingsStore::open() {
   if (!existed) {
     Log::Warning("settings: cannot create '" + path_ + "' (" + reason +
                  "); running memory-only, changes will not be saved");
+    return;
+  }
+  if (viaLink_) {
+    Log::Warning("settings: '" + path_ + "' is a link to a file that is not a settings file of this game (" + reason +
+                 "); leaving it alone and running memory-only, changes will not be saved");
     return;
   }
 
@@ -290,6 +337,87 @@ void SettingsStore::open() {
     Log::Warning("settings: cannot create a fresh '" + path_ + "' (" + reason +
                  "); running memory-only, changes will not be saved");
   }
+}
+
+// One game per file: each keeps all of it in memory and writes its changes back, so a second
+// game on the same file would write its copy over the first's progress. The lock lives in a
+// file of its own beside the store, since closing any other handle on the database would drop
+// SQLite's own locks. Where no lock file can be made (a read-only folder, a full disk) there
+// is nothing to hold, and no reason to refuse the file: true unless another game holds it.
+bool SettingsStore::lock() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  std::error_code ec;
+  const std::string name = fs::weakly_canonical(path_, ec).string() + ".lock";
+  if (ec) return true;
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool held = errno == EWOULDBLOCK;
+    if (held) {
+      char buf[24] = {};
+      const ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+      const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
+      heldElsewhere_ = true;
+      heldBy_ = pid > 0 ? "process " + std::to_string(pid) : "";
+      Log::Warning("settings: '" + path_ + "' is in use by another running game" +
+                   (heldBy_.empty() ? "" : " (" + heldBy_ + ")") + "; running memory-only, changes will not be saved");
+    }
+    ::close(fd);
+    return !held;  // a file system without locks: nothing to hold
+  }
+  // Who holds it, for the message the next game shows; a lock without it still locks.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  [[maybe_unused]] const bool told =
+      ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  lockFd_ = fd;
+  return true;
+#endif
+}
+
+// What can be read of a file that cannot be opened for writing just now; quiet, since the
+// caller says what happened.
+bool SettingsStore::readQuietly() {
+  std::string why;
+  Opened r = tryOpen(why, Access::ReadOnly);
+  std::error_code ec;
+  const fs::path wal = path_ + "-wal";
+  if (r != Opened::ReadOnly && (!fs::exists(wal, ec) || fs::file_size(wal, ec) == 0))
+    r = tryOpen(why, Access::Immutable);
+  return r == Opened::ReadOnly;
+}
+
+// Tries a file that failed for a reason of the moment again; true once it is open. What the
+// game changed meanwhile goes on top of what the file holds, key by key.
+bool SettingsStore::reopen(bool now) {
+  const auto clock = std::chrono::steady_clock::now();
+  if (!now && clock < nextRetry_) return false;
+  nextRetry_ = clock + kRetryEvery;
+  std::unordered_map<std::string, Value> session = std::move(values_);
+  values_.clear();
+  std::string reason;
+  const Opened r = tryOpen(reason, Access::ReadWrite);
+  if (r != Opened::Ok) {
+    values_ = std::move(session);
+    if (r == Opened::Failing || r == Opened::Busy) return false;
+    // Damaged, or no longer ours to write: leave it for the next start to sort out.
+    retry_ = false;
+    Log::Warning("settings: still cannot use '" + path_ + "' (" + reason +
+                 "); running memory-only, changes will not be saved");
+    return false;
+  }
+  retry_ = false;
+  if (wipe_) values_.clear();
+  for (const std::string& k : deleted_) values_.erase(k);
+  for (auto& [k, v] : session) {
+    const auto it = values_.find(k);
+    if (it != values_.end() && !changed_.count(k) && !memoryOnly_.count(k)) continue;  // the file's own
+    if (!memoryOnly_.count(k) && (it == values_.end() || !SameValue(it->second, v))) changed_.insert(k);
+    values_[k] = std::move(v);
+  }
+  Log::Info("settings: '" + path_ + "' can be written again");
+  return true;
 }
 
 // A healthy file where we may not write (a read-only folder, a read-only -wal) still sets up
@@ -325,11 +453,21 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   const int flags = readOnly ? SQLITE_OPEN_READONLY | (access == Access::Immutable ? SQLITE_OPEN_URI : 0)
                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  // A -shm or -wal that cannot be made on a full disk comes back as "cannot open"; the
+  // system's own error tells it from a folder we may not write.
+  const auto classify = [&db](int code) {
+    const int sys = db ? sqlite3_system_errno(db) : 0;
+    if ((code & 0xff) == SQLITE_NOMEM) return Opened::Unwritable;
+    if (sys == ENOSPC || sys == EDQUOT || sys == EIO) return Opened::Failing;
+    if (IsAccessFault(code)) return Opened::NoAccess;
+    if (IsFilesFault(code)) return Opened::Bad;
+    return IsBusy(code) ? Opened::Busy : Opened::Failing;
+  };
   if (rc != SQLITE_OK) {
     reason = db ? ErrorOf(db) : sqlite3_errstr(rc);
+    const Opened result = classify(rc);
     sqlite3_close_v2(db);
-    if (IsAccessFault(rc)) return Opened::NoAccess;
-    return IsFilesFault(rc) ? Opened::Bad : Opened::Busy;
+    return result;
   }
   // Until the file has passed the checks, closing must not checkpoint a foreign WAL into it:
   // a file we move aside should keep exactly the bytes it had.
@@ -337,10 +475,9 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   sqlite3_busy_timeout(db, kOpenBusyMs);
   // close_v2: statements still in scope are finalized after the connection is let go.
   auto fail = [&](int code) {
+    const Opened result = classify(code);
     sqlite3_close_v2(db);
-    if ((code & 0xff) == SQLITE_NOMEM) return Opened::Unwritable;
-    if (IsAccessFault(code)) return Opened::NoAccess;
-    return IsFilesFault(code) ? Opened::Bad : Opened::Busy;
+    return result;
   };
 
   CheckResult check;
@@ -360,6 +497,12 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   const int objects = sqlite3_column_int(q.get(), 2);
   const auto* columns = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 3));
   const bool fresh = appId == 0 && version == 0 && objects == 0;
+  if (fresh && viaLink_) {
+    // An empty file (or none) at the end of a link is someone else's: never write through.
+    reason = "an empty database";
+    sqlite3_close_v2(db);
+    return Opened::Bad;
+  }
   if (!fresh) {
     if (appId != kAppId) {
       reason = "not a settings file of this game (application_id " + std::to_string(appId) + ")";
@@ -386,7 +529,8 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
     } else {
       if (!Exec(db, "REINDEX", rc, reason)) {
         reason = "integrity check failed: " + damage + "; rebuilding the index failed: " + reason;
-        return fail(rc);
+        // Rows the index cannot hold (one key twice) are damage in the file itself.
+        return fail((rc & 0xff) == SQLITE_CONSTRAINT ? SQLITE_CORRUPT : rc);
       }
       if (!IntegrityCheck(db, check, rc, reason)) return fail(rc);
       if (!check.problems.empty()) {
@@ -404,10 +548,12 @@ SettingsStore::Opened SettingsStore::tryOpen(std::string& reason, Access access)
   }
 
   // On failure the loaded values stay: a file someone made read-only still sets up the game.
-  if (!prepareForWriting(db, fresh, reason)) {
+  if (!prepareForWriting(db, fresh, reason, rc)) {
     closeDb();
     sqlite3_close_v2(db);
-    return Opened::Unwritable;
+    const int primary = rc & 0xff;
+    // A full disk or an I/O error passes; a read-only file does not.
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || IsBusy(rc) ? Opened::Failing : Opened::Unwritable;
   }
   db_ = db;
   return Opened::Ok;
@@ -465,8 +611,7 @@ bool SettingsStore::load(sqlite3* db, std::string& reason) {
   return true;
 }
 
-bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reason) {
-  int rc;
+bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reason, int& rc) {
   {
 #ifdef __EMSCRIPTEN__
     // The browser's file system has no shared memory for a write-ahead log; its files live in
@@ -503,7 +648,7 @@ bool SettingsStore::prepareForWriting(sqlite3* db, bool fresh, std::string& reas
       {&st_.wipe, "DELETE FROM prefs"},
   };
   for (const auto& [slot, sql] : statements) {
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
+    if ((rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr)) != SQLITE_OK) {
       reason = ErrorOf(db);
       return false;
     }
@@ -555,6 +700,7 @@ void SettingsStore::put(const std::string& key, Value v) {
     if (SameValue(it->second, v)) return;
     it->second = std::move(v);
   }
+  if (memoryOnly_.count(key)) return;
   deleted_.erase(key);
   changed_.insert(key);
 }
@@ -569,6 +715,7 @@ std::optional<SettingsStore::Type> SettingsStore::TypeOf(const std::string& key)
 
 void SettingsStore::DeleteKey(const std::string& key) {
   if (values_.erase(key) == 0) return;
+  if (memoryOnly_.count(key)) return;
   changed_.erase(key);
   deleted_.insert(key);
 }
@@ -578,6 +725,13 @@ void SettingsStore::DeleteAll() {
   changed_.clear();
   deleted_.clear();
   wipe_ = true;  // also clears rows we skipped on load
+}
+
+void SettingsStore::keepInMemory(const std::string& key) {
+  memoryOnly_.insert(key);
+  // What the file holds for it stays as it is, whatever was pending.
+  changed_.erase(key);
+  deleted_.erase(key);
 }
 
 bool SettingsStore::dirty() const { return wipe_ || !changed_.empty() || !deleted_.empty(); }
@@ -590,6 +744,7 @@ void SettingsStore::clearPending() {
 
 bool SettingsStore::Commit() {
   if (!dirty()) return true;
+  if (!db_ && retry_ && !reopen(false)) return false;  // kept for the next try
   if (!db_) {
     clearPending();
     return true;
@@ -631,9 +786,13 @@ bool SettingsStore::Commit() {
   if (!ok) {
     std::string ignored;
     if (!sqlite3_get_autocommit(db_)) Run(db_, st_.rollback, ignored);
-    Log::Error("settings: could not save to '" + path_ + "' (" + err + "); will retry");
+    // Said once: a full disk fails every frame's commit until space is freed.
+    if (!commitFailing_) Log::Error("settings: could not save to '" + path_ + "' (" + err + "); will retry");
+    commitFailing_ = true;
     return false;
   }
+  if (commitFailing_) Log::Info("settings: saved to '" + path_ + "' again");
+  commitFailing_ = false;
   clearPending();
 #ifdef __EMSCRIPTEN__
   // The page copies the file system to the browser's IndexedDB, so that progress survives a
@@ -647,6 +806,8 @@ bool SettingsStore::Commit() {
 
 const std::string& SettingsStore::path() const { return path_; }
 bool SettingsStore::persistent() const { return db_ != nullptr; }
+bool SettingsStore::heldElsewhere() const { return heldElsewhere_; }
+const std::string& SettingsStore::heldBy() const { return heldBy_; }
 std::size_t SettingsStore::size() const { return values_.size(); }
 
 std::string SettingsStore::DefaultPath() {

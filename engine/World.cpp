@@ -6,6 +6,7 @@
 
 #include "engine/Audio.h"
 #include "engine/SceneLoader.h"
+#include "engine/Files.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 
@@ -361,13 +362,14 @@ void World::setScenesDir(const std::string& dir) { scenesDir_ = dir; }
 
 bool World::loadCatalogue() {
   const std::string file = scenesDir_ + "/build.json";
-  std::ifstream in(file);
-  if (!in) {
-    Log::Error("cannot read the scene catalogue " + file);
+  std::string text;
+  std::string error;
+  if (!readRegularFile(file, 1 << 20, text, error)) {
+    Log::Error("the scene catalogue " + file + " " + error);
     return false;
   }
   try {
-    Json j = Json::parse(in);
+    Json j = Json::parse(text);
     const Json& list = j.is_object() ? j.at("scenes") : j;
     std::vector<std::string> names;
     for (const auto& e : list) names.push_back(e.get<std::string>());

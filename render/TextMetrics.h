@@ -4,7 +4,8 @@
 //
 // The face is DejaVu Sans Bold from Debian's fonts-dejavu-core, rasterised at a few sizes
 // into one atlas on the CPU (no OpenGL needed); other sizes scale the nearest larger one.
-// Without the file the built-in pixel font stands in, with one warning.
+// Without the file, or with a file that is not a sound TrueType face, the built-in pixel font
+// stands in, with one warning.
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ class TextMetrics {
   std::vector<ImFont*> fonts_;
   bool trueType_ = false;
   std::string file_;
+  std::string fontData_;  // the face's bytes, which the atlas reads and does not own
 };
 
 }  // namespace frontend

@@ -16,9 +16,23 @@ cmake --build "$dir" -j"$jobs"
 # A leak, an overflow or undefined behaviour fails the test that ran into it, with a stack.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The autopilot's whole-level drives (about 15 s each with the sanitizers) are left to the
-# normal build, to keep this within a small CI machine's time; BUSGAME_SANITIZE_EXCLUDE=""
-# runs them too.
-exclude="${BUSGAME_SANITIZE_EXCLUDE-^autopilot\.}"
-(cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 ${exclude:+-E "$exclude"})
+# The scenario files run with the unit tests. The autopilot's whole-level drives take 15-50 s
+# each here: all thirty run where there are cores for them (8 or more), while a small CI
+# machine runs one level of each kind (a route, the hotel walk, the traffic stop on foot,
+# traffic, the race, the first and last stunt tracks), which keeps .ci/run well inside its
+# time on 2 cores. BUSGAME_SANITIZE_AUTOPILOT=all, some or none chooses; BUSGAME_SANITIZE_EXCLUDE
+# leaves out more tests by name.
+autopilot="${BUSGAME_SANITIZE_AUTOPILOT:-$([ "$jobs" -ge 8 ] && echo all || echo some)}"
+exclude="^autopilot\.${BUSGAME_SANITIZE_EXCLUDE:+|$BUSGAME_SANITIZE_EXCLUDE}"
+(cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 -E "$exclude")
+case "$autopilot" in
+  all) runs='^autopilot\.' ;;
+  some) runs='^autopilot\.mode(1\.level(1|4|5)|2\.level(1|5)|3\.level(1|20))$' ;;
+  none) runs='' ;;
+  *) echo "BUSGAME_SANITIZE_AUTOPILOT must be all, some or none, not '$autopilot'" >&2; exit 2 ;;
+esac
+if [ -n "$runs" ]; then
+  echo "== autopilot runs under the sanitizers ($autopilot)"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 -R "$runs" ${BUSGAME_SANITIZE_EXCLUDE:+-E "$BUSGAME_SANITIZE_EXCLUDE"})
+fi
 bash scripts/fuzz.sh "$dir"

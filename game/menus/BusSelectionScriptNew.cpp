@@ -8,6 +8,7 @@
 #include "game/ads/AdRequests.h"
 #include "game/menus/MenuSupport.h"
 #include "game/progress/ClickSound.h"
+#include "game/progress/StoredChoices.h"
 
 namespace game {
 
@@ -153,8 +154,7 @@ void BusSelectionScriptNew::YesButtonClickedBuyDialog() {
   leftButton->SetActive(true);
   rightButton->SetActive(true);
   store().SetInt(statusKey(currentBus), 1);
-  const int cash = store().GetInt("UserCash") - priceOf(currentBus);
-  store().SetInt("UserCash", cash);
+  const int cash = stored::addCash(store(), -static_cast<long long>(priceOf(currentBus)));
   cashText->text = std::to_string(cash);
   BusPriceText->text.clear();
   Log::Info("bought bus " + std::to_string(currentBus));
@@ -175,8 +175,7 @@ void BusSelectionScriptNew::OkButtonNotEnoughCash() {
 void BusSelectionScriptNew::ShowRewardedAd() { ads::requestRewardedVideo("BusSelection"); }
 
 void BusSelectionScriptNew::RewardGive() {
-  const int cash = store().GetInt("UserCash") + kVideoReward;
-  store().SetInt("UserCash", cash);
+  const int cash = stored::addCash(store(), kVideoReward);
   cashText->text = std::to_string(cash);
 }
 

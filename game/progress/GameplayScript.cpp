@@ -188,14 +188,14 @@ void GameplayScript::GameCompleteDialogMethod() {
   const int played = stored::level(store(), modeNumber);
   Log::Info("level complete: mode " + mode + ", level " + std::to_string(played) + ", unlocked " +
             std::to_string(unlocked));
-  const int reward = played * 100;
+  const int reward = played * 100;  // the level is 1-20 by now
   RewardText->text = std::to_string(reward);
   // No bonus is paid for the time left: the dialog only shows it, and only after a time trial,
   // since the stored value is whatever the last time trial left behind.
   const bool timed = modeNumber == 2;
   TimeBonus->gameObject().SetActive(timed);
   if (timed) TimeBonus->text = std::to_string(store().GetInt("RemainingTime"));
-  store().SetInt("UserCash", store().GetInt("UserCash") + reward);
+  stored::addCash(store(), reward);
   if (played == unlocked && unlocked + 1 <= 5) store().SetInt("totalLevels" + mode, unlocked + 1);
   stored::markDone(store(), modeNumber, played);
   // After the mode's last level Next leads back to the modes: the dialog says why.

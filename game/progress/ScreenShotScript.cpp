@@ -1,5 +1,7 @@
 #include "game/progress/ScreenShotScript.h"
 
+#include <climits>
+
 #include "engine/Input.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
@@ -10,7 +12,8 @@ void ScreenShotScript::Start() { imageName = store().GetInt("ImageName"); }
 
 void ScreenShotScript::Update() {
   if (!input().GetKeyDown("F")) return;
-  ++imageName;
+  // At the top of the range the last name is reused rather than wrapping to a negative one.
+  if (imageName < INT_MAX) ++imageName;
   store().SetInt("ImageName", imageName);
   engine::Log::Info("screenshot " + std::to_string(imageName));
   world().platform().CaptureScreenshot("Image" + std::to_string(imageName) + ".png", resolutionX);

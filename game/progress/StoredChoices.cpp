@@ -1,5 +1,7 @@
 #include "game/progress/StoredChoices.h"
 
+#include <algorithm>
+#include <climits>
 #include <map>
 
 #include "engine/Log.h"
@@ -67,5 +69,12 @@ int controls(const engine::SettingsStore& s) { return inRange(s, "Controls", 2, 
 bool soundOff(const engine::SettingsStore& s) { return s.GetInt("Sound") == 1; }
 
 bool musicOff(const engine::SettingsStore& s) { return s.GetInt("Music") == 1; }
+
+int addCash(engine::SettingsStore& s, long long delta) {
+  const long long sum = static_cast<long long>(s.GetInt("UserCash")) + delta;
+  const int cash = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+  s.SetInt("UserCash", cash);
+  return cash;
+}
 
 }  // namespace game::stored

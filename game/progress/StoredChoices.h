@@ -32,6 +32,9 @@ int bus(const engine::SettingsStore& s);
 int controls(const engine::SettingsStore& s);
 // "Sound" and "Music": 1 is off, anything else is on.
 bool soundOff(const engine::SettingsStore& s);
+// "UserCash" moved by `delta` and stored; the new amount. It stops at the ends of an int's
+// range instead of wrapping: a reward to a player near the top must not turn into a debt.
+int addCash(engine::SettingsStore& s, long long delta);
 bool musicOff(const engine::SettingsStore& s);
 
 }  // namespace game::stored

@@ -1,5 +1,8 @@
 #include "game/progress/TimeTrialScript.h"
 
+#include <cmath>
+#include <sstream>
+
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
@@ -23,7 +26,18 @@ void TimeTrialScript::Start() {
     iscurrenttime = false;
     return;
   }
-  currenttime = leveltime[static_cast<std::size_t>(currentLevel - 1)];
+  const float limit = leveltime[static_cast<std::size_t>(currentLevel - 1)];
+  if (std::isnan(limit) || limit < 0 || std::isinf(limit)) {
+    // A negative limit is a slip in the scene, not a level to lose in its first frame: the
+    // level is played untimed, and the time left reads 0.
+    engine::Log::Warning(gameObject().path() + ": TimeTrialScript.leveltime[" + std::to_string(currentLevel - 1) +
+                         "] is " + (std::ostringstream() << limit).str() + ", not a time limit in seconds; level " +
+                         std::to_string(currentLevel) + " runs without the clock");
+    currenttime = 0;
+    iscurrenttime = false;
+    return;
+  }
+  currenttime = limit;
   engine::Log::Info("time trial level " + std::to_string(currentLevel) + ": " + std::to_string(currenttime) + " s");
 }
 

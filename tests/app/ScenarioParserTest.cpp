@@ -1,6 +1,8 @@
 // A scenario file that cannot be run says once what is wrong and where, and ends the run
 // with exit 1: never an abort, a wrapped number or a screenful of the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -56,6 +58,13 @@ TEST_F(ScenarioParserTest, ABadFileOrStepNamesWhereAndWhatWasExpected) {
       {R"([{"tilt": [0, "down", 0]}])", "step 1 (/0): tilt: expected a number, found a string"},
       {R"([{"load": 4294967296}])", "step 1 (/0): load: expected an integer from"},
       {R"([{"call": "*:Nothing.Op", "arg": 3000000000}])", "step 1 (/0):"},
+      // steps that would never end: refused before they run, with the step's number
+      {Refused("dt_tiny_then_seconds.json"), "step 1 (/0): dt: expected a frame time from 0.0001 to 1 s, found 1e-300"},
+      {R"([{"dt": 0.01}, {"seconds": 1e308}])", "step 2 (/1): seconds: 1e+308 s at a frame time of 0.01 s is more"},
+      {R"([{"dt": 0.0001}, {"seconds": 11}])", "step 2 (/1): seconds: 11"},
+      {Refused("frames_forever.json"), "step 1 (/0): frames: 9223372036854775807 is more than one step may run"},
+      {R"([{"frames": 18446744073709551615}])", "step 1 (/0): frames: 18446744073709551615 is more than"},
+      {R"([{"dt": 2}])", "step 1 (/0): dt: expected a frame time"},
       // nesting deeper than any scenario needs
       {Refused("nested_10000.json"), "not valid JSON (/0/0/0/0/0/0/0/0/0/0/"},
       // a huge junk file: a short excerpt only
@@ -71,6 +80,32 @@ TEST_F(ScenarioParserTest, ABadFileOrStepNamesWhereAndWhatWasExpected) {
   }
   EXPECT_FALSE(world.store().HasKey("CurrentLevel1"));
   EXPECT_FALSE(world.store().HasKey("BusSpeed"));
+}
+
+TEST_F(ScenarioParserTest, AScenarioThatIsAFolderOrAPipeIsNamedAsSuch) {
+  alarm(20);  // a FIFO read as a file would wait for a writer for ever
+  std::string tmpl = (fs::path(::testing::TempDir()) / "scenario-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+  struct Case {
+    fs::path file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir, "scenario " + dir.string() + ": is a folder, not a file\n"},
+      {dir / "pipe.json", "pipe.json: is not a regular file"},
+      {dir / "none.json", "none.json: cannot be read (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    std::ostringstream out;
+    app::ScenarioRunner runner(world, out);
+    EXPECT_EQ(runner.runFile(c.file.string()), 1);
+    EXPECT_NE(out.str().find(c.says), std::string::npos) << out.str();
+  }
+  alarm(0);
+  fs::remove_all(dir);
 }
 
 TEST_F(ScenarioParserTest, NumbersAtTheEdgesOfTheirRangeAreKept) {

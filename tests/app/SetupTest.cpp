@@ -14,9 +14,12 @@
 #include <string>
 #include <thread>
 
+#include "app/Options.h"
 #include "app/Setup.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -119,6 +122,28 @@ TEST_F(SetupTest, APackageIdThatIsNoPackageNameIsWarnedAboutEscaped) {
   const std::string out = warningsFor((dir_ / "good.json").string());
   EXPECT_NE(out.find("package id 'x;$(id)\\x1b[2J\\nstarted' is not a package name"), std::string::npos) << out;
   EXPECT_EQ(out.substr(0, out.find("packageId=")).find_first_of("\x1b\n"), out.find("\npackageId=")) << out;
+}
+
+// Two games on one settings file would each write their own copy over the other's reward: the
+// second is refused at start and says why, and the first keeps what it saved.
+TEST_F(SetupTest, ASecondGameOnTheSameSettingsFileIsRefused) {
+  const std::string path = (dir_ / "settings.db").string();
+  engine::SettingsStore first(path);
+  first.SetInt("UserCash", 2000);
+  ASSERT_TRUE(first.Commit());
+  const std::size_t mark = engine::Log::written();
+  {
+    engine::World world;
+    app::Options opts;
+    opts.store = path;
+    EXPECT_FALSE(app::setUp(world, opts));
+  }
+  std::string errors;
+  for (const auto& l : engine::Log::since(mark))
+    if (l.level == engine::LogLevel::Error) errors += l.text + "\n";
+  EXPECT_NE(errors.find("another game is running on the settings file '" + path + "' (process "), std::string::npos)
+      << errors;
+  EXPECT_EQ(first.GetInt("UserCash"), 2000);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The scene loader: what a scene file may say, and the one message a bad file gets. Scene
 // files are edited by hand, so the message must lead the author straight to the mistake.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -278,6 +280,41 @@ TEST_F(SceneLoaderTest, SceneFilesAreKeptInsideTheScenesFolderAsPrefabsAre) {
       << ctx.world().lastSceneError();
   EXPECT_EQ(ctx.world().countNamed("Stranger"), 0u);
   fs::remove_all(outside);
+}
+
+TEST_F(SceneLoaderTest, OnlyRegularFilesAreReadAPipeOrAFolderIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  // A FIFO with no writer would block the read for ever: the alarm fails the test instead.
+  alarm(20);
+  ASSERT_EQ(mkfifo((ctx.scenesDir() / "Pipe.json").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((ctx.scenesDir() / "prefabs" / "Pipe.json").c_str(), 0600), 0);
+  fs::create_directories(ctx.scenesDir() / "Folder.json");
+  ctx.write("UsesPipe.json", R"({"objects": [{"prefab": "prefabs/Pipe.json"}]})");
+  engine::SceneLoader loader(ctx.world());
+  struct Case {
+    const char* name;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"Pipe", "Pipe.json: is not a regular file"},
+      {"UsesPipe", "prefabs/Pipe.json: is not a regular file"},
+      {"Folder", "Folder.json: is a folder, not a file"},
+      {"Missing", "Missing.json: cannot be read (No such file or directory)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      loader.loadScene(c.name);
+      ADD_FAILURE() << "loaded";
+    } catch (const engine::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  // The catalogue too.
+  fs::remove(ctx.scenesDir() / "build.json");
+  ASSERT_EQ(mkfifo((ctx.scenesDir() / "build.json").c_str(), 0600), 0);
+  EXPECT_FALSE(ctx.world().loadCatalogue());
+  alarm(0);
 }
 
 TEST_F(SceneLoaderTest, ASceneThatFailsToLoadIsNotStarted) {

@@ -1,24 +1,30 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -842,6 +848,223 @@ TEST_F(SettingsStoreTest, ADamagedKeyIndexIsReadAsItIsWhereNothingMayBeWritten) 
     EXPECT_TRUE(asideFiles(dir_).empty());
     fs::permissions(dir_, fs::perms::owner_all);
   });
+}
+
+// ---------------------------------------------------------------------------------------
+// A full disk, a second game, links and values that live in memory
+
+// A small tmpfs of its own, so that the disk can be filled without touching anything else.
+// Mounting needs root (and a machine that lets it); elsewhere the test says so and skips.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : at_(at) {
+    fs::create_directories(at_);
+    if (geteuid() != 0) {
+      why_ = "mounting a small tmpfs needs root";
+      return;
+    }
+    if (mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700") != 0) {
+      why_ = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  // Writes a ballast file until the disk refuses another byte.
+  void fill() {
+    std::FILE* f = std::fopen((at_ / "ballast").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  void free() { fs::remove(at_ / "ballast"); }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+TEST_F(SettingsStoreTest, AFullDiskNeverMovesAHealthyFileAsideAndTheGameSavesOnceThereIsRoom) {
+  SmallDisk disk(dir_ / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string path = (dir_ / "disk" / "settings.db").string();
+  {
+    SettingsStore s(path);
+    s.SetInt("UserCash", 100);
+    s.SetInt("totalLevels1", 3);
+  }
+  ASSERT_FALSE(fs::exists(path + "-shm")) << "a clean close leaves no -shm, so the next start must make one";
+  disk.fill();
+  resetLog();
+  {
+    SettingsStore s(path);
+    EXPECT_FALSE(s.persistent());
+    EXPECT_TRUE(asideFiles(dir_ / "disk").empty()) << "a healthy file was moved aside";
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("'" + path + "'"), std::string::npos) << warned[0];
+    EXPECT_EQ(warned[0].find("unusable"), std::string::npos) << warned[0];
+    // What was saved still sets up the game.
+    EXPECT_EQ(s.GetInt("UserCash"), 100);
+    EXPECT_EQ(s.GetInt("totalLevels1"), 3);
+    s.SetInt("UserCash", 300);  // a level's reward while the disk is full
+    EXPECT_FALSE(s.Commit());
+    EXPECT_TRUE(s.dirty());
+    disk.free();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.SetInt("CurrentLevel1", 2);
+    EXPECT_TRUE(s.Commit()) << "room again: the pending changes go to the file";
+    EXPECT_TRUE(s.persistent());
+    EXPECT_FALSE(s.dirty());
+  }
+  SettingsStore again(path);
+  EXPECT_TRUE(again.persistent());
+  EXPECT_EQ(again.GetInt("UserCash"), 300);
+  EXPECT_EQ(again.GetInt("totalLevels1"), 3);
+  EXPECT_EQ(again.GetInt("CurrentLevel1"), 2);
+  EXPECT_TRUE(asideFiles(dir_ / "disk").empty());
+}
+
+TEST_F(SettingsStoreTest, ADiskStillFullAtQuitKeepsTheFileAsItWas) {
+  SmallDisk disk(dir_ / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string path = (dir_ / "disk" / "settings.db").string();
+  {
+    SettingsStore s(path);
+    s.SetInt("UserCash", 100);
+  }
+  disk.fill();
+  {
+    SettingsStore s(path);
+    s.SetInt("UserCash", 200);
+    s.Commit();
+  }  // the quit's last try fails as well
+  disk.free();
+  SettingsStore again(path);
+  EXPECT_TRUE(again.persistent());
+  EXPECT_EQ(again.GetInt("UserCash"), 100);
+  EXPECT_TRUE(asideFiles(dir_ / "disk").empty());
+}
+
+TEST_F(SettingsStoreTest, ASecondGameOnTheSameFileIsRefusedUntilTheFirstQuits) {
+  auto first = std::make_unique<SettingsStore>(file());
+  first->SetInt("UserCash", 2000);
+  ASSERT_TRUE(first->Commit());
+  {
+    resetLog();
+    SettingsStore second(file());
+    EXPECT_TRUE(second.heldElsewhere());
+    EXPECT_FALSE(second.persistent());
+    EXPECT_EQ(second.heldBy(), "process " + std::to_string(getpid()));
+    EXPECT_EQ(second.size(), 0u) << "a refused store reads nothing";
+    const auto warned = warnings();
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("in use by another running game"), std::string::npos) << warned[0];
+    second.SetInt("UserCash", 100);  // its reward can reach nothing
+  }
+  // Another process is refused the same way.
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SettingsStore other(file());
+    _exit(other.heldElsewhere() && !other.persistent() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another process got the file";
+  first->SetInt("UserCash", 2100);
+  first.reset();
+  SettingsStore later(file());
+  EXPECT_FALSE(later.heldElsewhere());
+  EXPECT_TRUE(later.persistent());
+  EXPECT_EQ(later.GetInt("UserCash"), 2100);
+}
+
+TEST_F(SettingsStoreTest, ALinkIsFollowedOnlyToASettingsFileOfThisGame) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& target)> make;  // what the link points at
+    bool used;
+  };
+  const Case cases[] = {
+      {"our own settings file",
+       [](const fs::path& t) {
+         SettingsStore s(t.string());
+         s.SetInt("UserCash", 500);
+       },
+       true},
+      {"nothing (a dangling link)", [](const fs::path&) {}, false},
+      {"an empty file", [](const fs::path& t) { WriteBytes(t, ""); }, false},
+      {"a text file", [](const fs::path& t) { WriteBytes(t, "export PATH=/usr/bin\n"); }, false},
+      {"another program's database",
+       [](const fs::path& t) { Peer(t.string()).exec("CREATE TABLE scores(name, points)"); }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = dir_ / ("case" + std::to_string(n++));
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "file";
+    c.make(target);
+    const bool existed = fs::exists(target);
+    const std::string before = existed ? ReadBytes(target) : "";
+    const fs::path link = dir / "settings.db";
+    fs::create_symlink(target, link);
+    resetLog();
+    {
+      SettingsStore s(link.string());
+      EXPECT_EQ(s.persistent(), c.used);
+      EXPECT_EQ(warnings().size(), c.used ? 0u : 1u);
+      if (c.used) {
+        EXPECT_EQ(s.GetInt("UserCash"), 500);
+      }
+      s.SetInt("UserCash", 900);
+      s.Commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link was moved or replaced";
+    EXPECT_TRUE(asideFiles(dir).empty());
+    if (c.used) {
+      EXPECT_EQ(SettingsStore(target.string()).GetInt("UserCash"), 900);
+    } else {
+      EXPECT_EQ(fs::exists(target), existed) << "the link's far end was created";
+      if (existed) {
+        EXPECT_TRUE(ReadBytes(target) == before) << "written through the link";
+      }
+    }
+  }
+}
+
+TEST_F(SettingsStoreTest, AValueKeptInMemoryNeverMakesTheStoreDirty) {
+  {
+    SettingsStore s(file());
+    s.keepInMemory("BusSpeed");
+    s.SetInt("UserCash", 7);
+    ASSERT_TRUE(s.Commit());
+    for (int step = 0; step < 1000; ++step) {
+      s.SetFloat("BusSpeed", 0.01f * static_cast<float>(step));
+      EXPECT_FALSE(s.dirty());
+    }
+    EXPECT_FLOAT_EQ(s.GetFloat("BusSpeed"), 9.99f);
+    EXPECT_EQ(s.TypeOf("BusSpeed"), Type::Float);
+    s.DeleteKey("BusSpeed");
+    EXPECT_FALSE(s.HasKey("BusSpeed"));
+    EXPECT_FALSE(s.dirty());
+    s.SetFloat("BusSpeed", -2.5f);
+  }
+  EXPECT_EQ(Peer(file()).one("SELECT count(*) FROM prefs WHERE key = 'BusSpeed'"), "0");
+  SettingsStore again(file());
+  EXPECT_EQ(again.GetInt("UserCash"), 7);
+  EXPECT_FALSE(again.HasKey("BusSpeed"));
 }
 
 // ---------------------------------------------------------------------------------------

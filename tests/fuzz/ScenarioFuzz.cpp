@@ -1,7 +1,8 @@
 // A scenario file is read and its steps checked as they run; whatever the file holds, the run
-// ends with a line and an exit code, never a crash. What would only take long is left out or
-// cut down (loading a scene, many frames, many seconds, a tiny frame time), so that each input
-// stays quick: this is about reading the file, the scenes have tests of their own.
+// ends with a line and an exit code, never a crash or a hang. Loading a scene is left out (the
+// scenes have fuzzing and tests of their own) and long files are skipped; the frame counts,
+// seconds and frame times are left as the input has them, since a step that never ends is one
+// of the faults to find.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -16,24 +17,17 @@
 
 namespace {
 
-// Caps the steps that only cost time; true when the input is worth running at all.
+// Drops the scene loads; true when the input is worth running at all. Twenty steps of the
+// most frames a step may run stay within the fuzzer's time limit for one input.
 bool Tame(engine::Json& doc) {
   if (!doc.is_array()) return true;
-  if (doc.size() > 50) return false;
+  if (doc.size() > 20) return false;
   engine::Json kept = engine::Json::array();
   for (auto& step : doc) {
     if (step.is_object() && step.contains("load")) continue;
     kept.push_back(std::move(step));
   }
   doc = std::move(kept);
-  for (auto& step : doc) {
-    if (!step.is_object() || step.size() != 1) continue;
-    const std::string& key = step.begin().key();
-    engine::Json& v = step.begin().value();
-    if (key == "frames" && v.is_number_integer() && v.get<long long>() > 5) v = 5;
-    if (key == "seconds" && v.is_number() && v.get<double>() > 0.2) v = 0.2;
-    if (key == "dt" && v.is_number() && v.get<double>() < 0.005) v = 0.005;
-  }
   return true;
 }
 

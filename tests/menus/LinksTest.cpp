@@ -55,6 +55,11 @@ TEST(DesktopAddress, OnlyHttpsAndStoreLinksReachTheDesktop) {
        "https://play.google.com/store/apps/details?id=com.bus_studio.City2"},
   };
   for (const Case& c : cases) EXPECT_EQ(app::desktopAddress(c.url, "play.google.com"), c.want) << c.url;
+  // A NUL byte, which a C string would end at: the opener would see a shorter address.
+  using namespace std::string_literals;
+  for (const std::string& url : {"https://example.com/a\0b"s, "https://example.com\0.evil/"s,
+                                 "market://details?id=com.busstudio.citybus\0"s})
+    EXPECT_EQ(app::desktopAddress(url, "play.google.com"), "") << url.size();
 }
 
 TEST(DesktopAddress, TheStoreHostNamesAHostAndNothingMore) {
