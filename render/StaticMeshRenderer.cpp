@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
@@ -48,14 +50,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColor;
 flat in int vPattern;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uSkyTop;
-uniform vec3 uSkyBottom;
-uniform float uAmbient;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCamPos;
+#include "lighting"
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
@@ -74,12 +69,7 @@ void main() {
     float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
     base = mix(base, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
   }
-  float sun = max(dot(n, -uSunDir), 0.0);
-  vec3 ambient = mix(uSkyBottom, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 lit = base * (ambient + uSunColor * sun);
-  float d = length(vWorld - uCamPos) * uFogDensity;
-  float keep = exp(-d * d);
-  fragColor = vec4(mix(uFogColor, lit, keep), 1.0);
+  fragColor = vec4(fogged(base * sunAndSky(n), vWorld), 1.0);
 }
 )";
 
@@ -108,17 +98,29 @@ bool outside(const Mat4& viewProj, const Vec3& lo, const Vec3& hi) {
 
 }  // namespace
 
+// A mesh is cut into blocks of ground this wide, each drawn or culled on its own: a town
+// in one mesh is otherwise always in view, and every one of its corners shaded.
+constexpr float kBlock = 60.0f;
+
 struct StaticMeshRenderer::Gpu {
+  struct Block {
+    GLint first = 0;
+    GLsizei count = 0;
+    Vec3 lo{0}, hi{0};  // in the object's space
+  };
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
   Vec3 lo{0}, hi{0};  // bounds in the object's space
+  std::vector<Block> blocks;
   std::weak_ptr<bool> alive;
 
   explicit Gpu(const engine::StaticMesh& m) {
-    std::vector<Corner> corners;
-    corners.reserve(m.triangles.size());
-    lo = Vec3(std::numeric_limits<float>::max());
-    hi = -lo;
+    struct Tri {
+      std::array<Corner, 3> c;
+      std::int64_t cell;
+    };
+    std::vector<Tri> tris;
+    tris.reserve(m.triangles.size() / 3);
     const bool ok = m.problem().empty();
     std::size_t tri = 0;
     for (std::size_t p = 0; ok && p + 1 < m.parts.size(); p += 2) {
@@ -133,12 +135,37 @@ struct StaticMeshRenderer::Gpu {
         const float l = glm::length(cr);
         if (l <= 0) continue;
         const Vec3 n = cr / l;
-        for (const Vec3& v : {a, b, d}) {
-          corners.push_back({{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}});
-          lo = glm::min(lo, v);
-          hi = glm::max(hi, v);
-        }
+        const Vec3 mid = (a + b + d) / 3.0f;
+        const auto cx = static_cast<std::int64_t>(std::floor(mid.x / kBlock));
+        const auto cz = static_cast<std::int64_t>(std::floor(mid.z / kBlock));
+        Tri t{};
+        t.cell = cx * 1000003 + cz;
+        int i = 0;
+        for (const Vec3& v : {a, b, d}) t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
+        tris.push_back(t);
       }
+    }
+    // Grouped by block, the triangles of one block in their authored order.
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
+    std::vector<Corner> corners;
+    corners.reserve(tris.size() * 3);
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+      if (i == 0 || tris[i].cell != tris[i - 1].cell) {
+        blocks.push_back({static_cast<GLint>(corners.size()), 0, Vec3(std::numeric_limits<float>::max()),
+                          Vec3(-std::numeric_limits<float>::max())});
+      }
+      Block& b = blocks.back();
+      for (const Corner& c : tris[i].c) {
+        corners.push_back(c);
+        const Vec3 v{c.position[0], c.position[1], c.position[2]};
+        b.lo = glm::min(b.lo, v);
+        b.hi = glm::max(b.hi, v);
+      }
+      b.count += 3;
+      lo = glm::min(lo, b.lo);
+      hi = glm::max(hi, b.hi);
     }
     count = static_cast<GLsizei>(corners.size());
     glGenVertexArrays(1, &vao);
@@ -163,45 +190,54 @@ struct StaticMeshRenderer::Gpu {
   Gpu& operator=(const Gpu&) = delete;
 };
 
-StaticMeshRenderer::StaticMeshRenderer() { program_ = buildProgram(kVs, kFs, "static mesh"); }
+StaticMeshRenderer::StaticMeshRenderer() {
+  program_ = buildProgram(kVs, kFs, "static mesh");
+  lighting_.find(program_);
+  uModel_ = glGetUniformLocation(program_, "uModel");
+  uNormal_ = glGetUniformLocation(program_, "uNormalMat");
+}
 
 StaticMeshRenderer::~StaticMeshRenderer() {
   meshes_.clear();
   glDeleteProgram(program_);
 }
 
+namespace {
+// World bounds of an object-space box.
+void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Vec3& outHi) {
+  outLo = Vec3(std::numeric_limits<float>::max());
+  outHi = -outLo;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+    const Vec3 w = Vec3(model * Vec4(c, 1));
+    outLo = glm::min(outLo, w);
+    outHi = glm::max(outHi, w);
+  }
+}
+}  // namespace
+
 StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
   Stats stats;
   for (auto it = meshes_.begin(); it != meshes_.end();)
     it = it->second->alive.expired() || !*it->second->alive.lock() ? meshes_.erase(it) : std::next(it);
-  const auto list = world.findObjectsOfType<engine::StaticMesh>();
+  const auto list = world.componentsOf<engine::StaticMesh>();
   if (list.empty()) return stats;
 
   glUseProgram(program_);
-  auto loc = [this](const char* n) { return glGetUniformLocation(program_, n); };
-  auto vec3 = [&](const char* n, const Vec3& v) { glUniform3f(loc(n), v.x, v.y, v.z); };
-  glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(light.viewProj));
-  vec3("uSunDir", light.sunDir);
-  vec3("uSunColor", light.sunColor);
-  vec3("uSkyTop", light.skyTop);
-  vec3("uSkyBottom", light.skyBottom);
-  glUniform1f(loc("uAmbient"), light.ambient);
-  vec3("uFogColor", light.fogColor);
-  glUniform1f(loc("uFogDensity"), light.fogDensity);
-  vec3("uCamPos", light.camPos);
-  const GLint uModel = loc("uModel"), uNormal = loc("uNormalMat");
+  lighting_.set(light);
+  const float fogLimit = light.fogHidesBeyond();
 
   // Nearest first: a software rasteriser then shades each pixel about once, the depth test
   // turning away what lies behind.
   struct Visible {
     const Gpu* gpu;
+    const Gpu::Block* block;
     Mat4 model;
     float distance;
   };
   std::vector<Visible> visible;
-  visible.reserve(list.size());
   for (const engine::StaticMesh* sm : list) {
-    if (!sm->enabled()) continue;
+    if (sm->destroyed() || !sm->isActiveAndEnabled()) continue;
     auto& slot = meshes_[sm];
     if (!slot) {
       slot = std::make_unique<Gpu>(*sm);
@@ -210,33 +246,38 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
     const Gpu& g = *slot;
     if (g.count == 0) continue;
     const Mat4 model = sm->transform().localToWorld();
-    // World bounds of the object-space box: enough for static scenery's culling.
-    Vec3 lo(std::numeric_limits<float>::max()), hi = -lo;
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 c{i & 1 ? g.hi.x : g.lo.x, i & 2 ? g.hi.y : g.lo.y, i & 4 ? g.hi.z : g.lo.z};
-      const Vec3 w = Vec3(model * Vec4(c, 1));
-      lo = glm::min(lo, w);
-      hi = glm::max(hi, w);
-    }
-    if (outside(light.viewProj, lo, hi)) {
+    Vec3 lo, hi;
+    worldBox(model, g.lo, g.hi, lo, hi);
+    if (outside(light.viewProj, lo, hi) || glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos) > fogLimit) {
       ++stats.culled;
       continue;
     }
-    // From the camera to the nearest point of the box: a big ground mesh the camera stands
-    // on comes first.
-    visible.push_back({&g, model, glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos)});
+    for (const Gpu::Block& b : g.blocks) {
+      worldBox(model, b.lo, b.hi, lo, hi);
+      // From the camera to the nearest point of the box: the ground the camera stands on comes first.
+      const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
+      if (distance > fogLimit || outside(light.viewProj, lo, hi)) {
+        ++stats.culled;
+        continue;
+      }
+      visible.push_back({&g, &b, model, distance});
+    }
   }
   std::stable_sort(visible.begin(), visible.end(),
                    [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+  const Gpu* bound = nullptr;
   for (const Visible& v : visible) {
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(v.model));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(v.model)));
-    glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-    glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
-    glBindVertexArray(v.gpu->vao);
-    glDrawArrays(GL_TRIANGLES, 0, v.gpu->count);
+    if (v.gpu != bound) {
+      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
+      const glm::mat3 nm = normalMatrix(v.model);
+      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(nm));
+      glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
+      glBindVertexArray(v.gpu->vao);
+      bound = v.gpu;
+    }
+    glDrawArrays(GL_TRIANGLES, v.block->first, v.block->count);
     ++stats.drawn;
-    stats.triangles += v.gpu->count / 3;
+    stats.triangles += v.block->count / 3;
   }
   glBindVertexArray(0);
   return stats;
