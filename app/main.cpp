@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
     frontend::WindowOptions window;
     window.width = opts.width;
     window.height = opts.height;
+    window.renderScale = opts.renderScale;
+    window.frameLog = opts.frameLog;
     return frontend::runWindowed(world, window);
   }
   if (!opts.scenario.empty()) {
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
   window.fullscreen = opts.fullscreen;
   window.screenshot = opts.screenshot;
   window.frames = opts.frames;
+  window.renderScale = opts.renderScale;
+  window.frameLog = opts.frameLog;
   app::installLinkOpener(world.platform());
   return frontend::runWindowed(world, window);
 }

@@ -86,6 +86,9 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
   // The main thread's share spent laying out and submitting the frame, the game's step aside.
   state.counters["drawMainCpuMs"] = drawCpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = renderer.stats().drawCalls;
+  state.counters["staticTris"] = renderer.stats().staticTriangles;
+  state.counters["staticDraws"] = renderer.stats().staticBlocks;
+  state.counters["meshes"] = renderer.stats().meshes - renderer.stats().staticBlocks;
   state.counters["objects"] = static_cast<double>(world.objectCount());
 }
 

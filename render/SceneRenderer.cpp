@@ -405,6 +405,7 @@ void SceneRenderer::drawStatics(const engine::World& world, const View& v) {
   stats_.drawCalls += s.drawn;
   stats_.culled += s.culled;
   stats_.staticTriangles += s.triangles;
+  stats_.staticBlocks += s.drawn;
 }
 
 // The sky, where no opaque mesh was drawn.

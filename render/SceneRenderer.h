@@ -37,6 +37,7 @@ class SceneRenderer {
     int drawCalls = 0;
     int culled = 0;  // blocks of static scenery out of view or lost in the fog
     int staticTriangles = 0;
+    int staticBlocks = 0;  // pieces of static scenery drawn
     bool camera = false;
   };
   const Stats& stats() const { return stats_; }

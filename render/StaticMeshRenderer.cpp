@@ -100,7 +100,9 @@ bool outside(const Mat4& viewProj, const Vec3& lo, const Vec3& hi) {
 
 // A mesh is cut into blocks of ground this wide, each drawn or culled on its own: a town
 // in one mesh is otherwise always in view, and every one of its corners shaded.
-constexpr float kBlock = 60.0f;
+// Smaller meshes stay whole: every draw call costs a software rasteriser more than a few
+// hundred corners do.
+constexpr float kBlock = 100.0f;
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
@@ -122,6 +124,12 @@ struct StaticMeshRenderer::Gpu {
     std::vector<Tri> tris;
     tris.reserve(m.triangles.size() / 3);
     const bool ok = m.problem().empty();
+    Vec3 extentLo(std::numeric_limits<float>::max()), extentHi = -extentLo;
+    for (std::size_t i = 0; ok && i < m.vertexCount(); ++i) {
+      extentLo = glm::min(extentLo, m.vertex(i));
+      extentHi = glm::max(extentHi, m.vertex(i));
+    }
+    const bool cut = ok && m.vertexCount() > 0 && std::max(extentHi.x - extentLo.x, extentHi.z - extentLo.z) > 2 * kBlock;
     std::size_t tri = 0;
     for (std::size_t p = 0; ok && p + 1 < m.parts.size(); p += 2) {
       const engine::Paint& paint = m.paints[static_cast<std::size_t>(m.parts[p])];
@@ -139,7 +147,7 @@ struct StaticMeshRenderer::Gpu {
         const auto cx = static_cast<std::int64_t>(std::floor(mid.x / kBlock));
         const auto cz = static_cast<std::int64_t>(std::floor(mid.z / kBlock));
         Tri t{};
-        t.cell = cx * 1000003 + cz;
+        t.cell = cut ? cx * 1000003 + cz : 0;
         int i = 0;
         for (const Vec3& v : {a, b, d}) t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
         tris.push_back(t);
@@ -231,7 +239,8 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
   // turning away what lies behind.
   struct Visible {
     const Gpu* gpu;
-    const Gpu::Block* block;
+    GLint first;
+    GLsizei count;
     Mat4 model;
     float distance;
   };
@@ -252,15 +261,27 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       ++stats.culled;
       continue;
     }
-    for (const Gpu::Block& b : g.blocks) {
-      worldBox(model, b.lo, b.hi, lo, hi);
-      // From the camera to the nearest point of the box: the ground the camera stands on comes first.
-      const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
-      if (distance > fogLimit || outside(light.viewProj, lo, hi)) {
+    // Neighbouring blocks in view are drawn in one call.
+    for (std::size_t i = 0; i < g.blocks.size();) {
+      std::size_t end = i;
+      float nearest = std::numeric_limits<float>::max();
+      while (end < g.blocks.size()) {
+        const Gpu::Block& b = g.blocks[end];
+        worldBox(model, b.lo, b.hi, lo, hi);
+        // From the camera to the nearest point of the box: the ground the camera stands on comes first.
+        const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
+        if (distance > fogLimit || outside(light.viewProj, lo, hi)) break;
+        nearest = std::min(nearest, distance);
+        ++end;
+      }
+      if (end == i) {
         ++stats.culled;
+        ++i;
         continue;
       }
-      visible.push_back({&g, &b, model, distance});
+      const Gpu::Block& last = g.blocks[end - 1];
+      visible.push_back({&g, g.blocks[i].first, last.first + last.count - g.blocks[i].first, model, nearest});
+      i = end;
     }
   }
   std::stable_sort(visible.begin(), visible.end(),
@@ -275,9 +296,9 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       glBindVertexArray(v.gpu->vao);
       bound = v.gpu;
     }
-    glDrawArrays(GL_TRIANGLES, v.block->first, v.block->count);
+    glDrawArrays(GL_TRIANGLES, v.first, v.count);
     ++stats.drawn;
-    stats.triangles += v.block->count / 3;
+    stats.triangles += v.count / 3;
   }
   glBindVertexArray(0);
   return stats;
