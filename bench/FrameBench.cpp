@@ -98,12 +98,16 @@ void BM_TimeTrialLevel1Drawn(benchmark::State& state) {
   auto world = timeTrialLevel1(state);
   if (!world) return;
   frontend::Renderer renderer;
+  renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
   drawFrames(state, *world, renderer, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   state.SetLabel(window->glVersion());
 }
+// Width, height, render scale in percent.
 BENCHMARK(BM_TimeTrialLevel1Drawn)
-    ->Args({1280, 720})
-    ->Args({320, 180})
+    ->Args({1280, 720, 100})
+    ->Args({1280, 720, 75})
+    ->Args({1280, 720, 50})
+    ->Args({320, 180, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

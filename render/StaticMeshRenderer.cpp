@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/StaticMesh.h"
@@ -106,12 +108,12 @@ constexpr float kBlock = 100.0f;
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
-    GLint first = 0;
-    GLsizei count = 0;
+    GLint first = 0;    // first index
+    GLsizei count = 0;  // indices
     Vec3 lo{0}, hi{0};  // in the object's space
   };
-  GLuint vao = 0, vbo = 0;
-  GLsizei count = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;  // indices
   Vec3 lo{0}, hi{0};  // bounds in the object's space
   std::vector<Block> blocks;
   std::weak_ptr<bool> alive;
@@ -155,18 +157,31 @@ struct StaticMeshRenderer::Gpu {
     }
     // Grouped by block, the triangles of one block in their authored order.
     std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
+    // Corners shared by the triangles of one face (a wall's two halves) are stored once and
+    // indexed: the vertex work, done on the main thread by a software rasteriser, shrinks
+    // by about a third.
     std::vector<Corner> corners;
-    corners.reserve(tris.size() * 3);
+    std::vector<std::uint32_t> indices;
+    corners.reserve(tris.size() * 2);
+    indices.reserve(tris.size() * 3);
+    std::unordered_map<std::string_view, std::uint32_t> seen;
+    seen.reserve(tris.size() * 2);
+    std::vector<Corner> keyStore;  // the map's keys point here; never reallocated
+    keyStore.reserve(tris.size() * 3);
     lo = Vec3(std::numeric_limits<float>::max());
     hi = -lo;
     for (std::size_t i = 0; i < tris.size(); ++i) {
       if (i == 0 || tris[i].cell != tris[i - 1].cell) {
-        blocks.push_back({static_cast<GLint>(corners.size()), 0, Vec3(std::numeric_limits<float>::max()),
+        blocks.push_back({static_cast<GLint>(indices.size()), 0, Vec3(std::numeric_limits<float>::max()),
                           Vec3(-std::numeric_limits<float>::max())});
       }
       Block& b = blocks.back();
       for (const Corner& c : tris[i].c) {
-        corners.push_back(c);
+        keyStore.push_back(c);
+        const std::string_view key(reinterpret_cast<const char*>(&keyStore.back()), sizeof(Corner));
+        const auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(corners.size()));
+        if (fresh) corners.push_back(c);
+        indices.push_back(it->second);
         const Vec3 v{c.position[0], c.position[1], c.position[2]};
         b.lo = glm::min(b.lo, v);
         b.hi = glm::max(b.hi, v);
@@ -175,13 +190,17 @@ struct StaticMeshRenderer::Gpu {
       lo = glm::min(lo, b.lo);
       hi = glm::max(hi, b.hi);
     }
-    count = static_cast<GLsizei>(corners.size());
+    count = static_cast<GLsizei>(indices.size());
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)), corners.data(),
                  GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Corner), bufferOffset(offsetof(Corner, position)));
     glEnableVertexAttribArray(1);
@@ -191,6 +210,7 @@ struct StaticMeshRenderer::Gpu {
     glBindVertexArray(0);
   }
   ~Gpu() {
+    glDeleteBuffers(1, &ibo);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
   }
@@ -296,7 +316,8 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       glBindVertexArray(v.gpu->vao);
       bound = v.gpu;
     }
-    glDrawArrays(GL_TRIANGLES, v.first, v.count);
+    glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
+                   bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
     ++stats.drawn;
     stats.triangles += v.count / 3;
   }

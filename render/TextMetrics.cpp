@@ -35,7 +35,8 @@ TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<
   if (std::filesystem::is_regular_file(file_, ec)) {
     for (float size : kSizes) {
       ImFontConfig cfg;
-      cfg.OversampleH = 2;
+      // Large glyphs are sharp without oversampling, and they fill most of the atlas.
+      cfg.OversampleH = size < 48 ? 2 : 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
       if (ImFont* f = atlas_->AddFontFromFileTTF(file_.c_str(), size, &cfg, atlas_->GetGlyphRangesDefault()))
