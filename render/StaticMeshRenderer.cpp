@@ -104,7 +104,7 @@ bool outside(const Mat4& viewProj, const Vec3& lo, const Vec3& hi) {
 // in one mesh is otherwise always in view, and every one of its corners shaded.
 // Smaller meshes stay whole: every draw call costs a software rasteriser more than a few
 // hundred corners do.
-constexpr float kBlock = 100.0f;
+constexpr float kBlock = 50.0f;
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
