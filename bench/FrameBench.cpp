@@ -128,19 +128,32 @@ BENCHMARK(BM_TimeTrialLevel1TownDoubled)->Unit(benchmark::kMillisecond)->UseReal
 
 // Window, context, shaders, the game's set-up, the level and its first drawn frame.
 void BM_TimeTrialLevel1ColdStart(benchmark::State& state) {
-  double mainCpu = 0;
+  // Main-thread CPU of each step, to tell what the game's start costs from the driver's.
+  double window = 0, level = 0, renderer = 0, frame = 0;
   for (auto _ : state) {
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    auto window = openHidden(state);
-    if (!window) return;
+    auto w = openHidden(state);
+    if (!w) return;
+    const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     auto world = timeTrialLevel1(state);
     if (!world) return;
-    frontend::Renderer renderer;
-    renderer.draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
+    const double t2 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    frontend::Renderer r;
+    const double t3 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    r.draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
     glFinish();
-    mainCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+    const double t4 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    window += t1 - t0;
+    level += t2 - t1;
+    renderer += t3 - t2;
+    frame += t4 - t3;
   }
-  state.counters["mainCpuMs"] = mainCpu / static_cast<double>(state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mainCpuMs"] = (window + level + renderer + frame) / n;
+  state.counters["windowMs"] = window / n;
+  state.counters["setUpAndLevelMs"] = level / n;  // the game's set-up, the scene and its first step
+  state.counters["rendererMs"] = renderer / n;    // shaders, meshes, font atlas
+  state.counters["firstDrawMs"] = frame / n;      // scenery upload and the driver's shader variants
 }
 BENCHMARK(BM_TimeTrialLevel1ColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

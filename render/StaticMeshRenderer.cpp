@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "engine/StaticMesh.h"
@@ -157,31 +156,34 @@ struct StaticMeshRenderer::Gpu {
     }
     // Grouped by block, the triangles of one block in their authored order.
     std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
-    // Corners shared by the triangles of one face (a wall's two halves) are stored once and
-    // indexed: the vertex work, done on the main thread by a software rasteriser, shrinks
-    // by about a third.
+    // Corners shared by the triangles of one face (a wall's two halves, made one after the
+    // other) are stored once and indexed: the vertex work, done on the main thread by a
+    // software rasteriser, shrinks by about a third. Looking back a few corners finds them
+    // without hashing every corner of the town.
     std::vector<Corner> corners;
     std::vector<std::uint32_t> indices;
     corners.reserve(tris.size() * 2);
     indices.reserve(tris.size() * 3);
-    std::unordered_map<std::string_view, std::uint32_t> seen;
-    seen.reserve(tris.size() * 2);
-    std::vector<Corner> keyStore;  // the map's keys point here; never reallocated
-    keyStore.reserve(tris.size() * 3);
+    constexpr std::size_t kLookBack = 8;
+    std::size_t blockStart = 0;  // first corner of the current block
     lo = Vec3(std::numeric_limits<float>::max());
     hi = -lo;
     for (std::size_t i = 0; i < tris.size(); ++i) {
       if (i == 0 || tris[i].cell != tris[i - 1].cell) {
         blocks.push_back({static_cast<GLint>(indices.size()), 0, Vec3(std::numeric_limits<float>::max()),
                           Vec3(-std::numeric_limits<float>::max())});
+        blockStart = corners.size();
       }
       Block& b = blocks.back();
       for (const Corner& c : tris[i].c) {
-        keyStore.push_back(c);
-        const std::string_view key(reinterpret_cast<const char*>(&keyStore.back()), sizeof(Corner));
-        const auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(corners.size()));
-        if (fresh) corners.push_back(c);
-        indices.push_back(it->second);
+        std::size_t found = corners.size();
+        for (std::size_t k = corners.size(); k > blockStart && k + kLookBack > corners.size(); --k)
+          if (std::memcmp(&corners[k - 1], &c, sizeof(Corner)) == 0) {
+            found = k - 1;
+            break;
+          }
+        if (found == corners.size()) corners.push_back(c);
+        indices.push_back(static_cast<std::uint32_t>(found));
         const Vec3 v{c.position[0], c.position[1], c.position[2]};
         b.lo = glm::min(b.lo, v);
         b.hi = glm::max(b.hi, v);
