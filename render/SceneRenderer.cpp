@@ -220,6 +220,10 @@ SceneRenderer::SceneRenderer() {
   uNormal_ = loc(meshProgram_, "uNormalMat");
   uColor_ = loc(meshProgram_, "uColor");
   uEmission_ = loc(meshProgram_, "uEmission");
+  flareCenter_ = loc(flareProgram_, "uCenter");
+  flareHalfSize_ = loc(flareProgram_, "uHalfSize");
+  flareColor_ = loc(flareProgram_, "uColor");
+  flareRing_ = loc(flareProgram_, "uRing");
   statics_ = std::make_unique<StaticMeshRenderer>();
   glGenVertexArrays(1, &emptyVao_);
   // In the order of MeshName::known(), so that a mesh renderer's name index finds its mesh.
@@ -453,8 +457,8 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   glUseProgram(flareProgram_);
   glBindVertexArray(emptyVao_);
-  for (const engine::LensFlare* lf : world.findObjectsOfType<engine::LensFlare>()) {
-    if (!lf->enabled() || lf->brightness <= 0) continue;
+  for (const engine::LensFlare* lf : world.componentsOf<engine::LensFlare>()) {
+    if (lf->destroyed() || !lf->isActiveAndEnabled() || lf->brightness <= 0) continue;
     auto& slot = flares_[lf];
     if (!slot) {
       slot = std::make_unique<Flare>();
@@ -485,8 +489,8 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
       glEnable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glUniform3f(loc(flareProgram_, "uCenter"), ndc.x, ndc.y, ndc.z);
-      glUniform2f(loc(flareProgram_, "uHalfSize"), 3.0f / static_cast<float>(width), 3.0f / static_cast<float>(height));
+      glUniform3f(flareCenter_, ndc.x, ndc.y, ndc.z);
+      glUniform2f(flareHalfSize_, 3.0f / static_cast<float>(width), 3.0f / static_cast<float>(height));
       glBeginQuery(GL_ANY_SAMPLES_PASSED, f.query);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
       glEndQuery(GL_ANY_SAMPLES_PASSED);
@@ -511,11 +515,11 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
       const float x = ndc.x * (1 - s.along);
       const float y = ndc.y * (1 - s.along);
       const float half = s.size * std::sqrt(std::max(lf->brightness, 0.1f));
-      glUniform3f(loc(flareProgram_, "uCenter"), x, y, 0);
-      glUniform2f(loc(flareProgram_, "uHalfSize"), half / aspect, half);
+      glUniform3f(flareCenter_, x, y, 0);
+      glUniform2f(flareHalfSize_, half / aspect, half);
       const Vec3 c = color * s.strength;
-      glUniform3f(loc(flareProgram_, "uColor"), c.x, c.y, c.z);
-      glUniform1f(loc(flareProgram_, "uRing"), s.ring);
+      glUniform3f(flareColor_, c.x, c.y, c.z);
+      glUniform1f(flareRing_, s.ring);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glDisable(GL_BLEND);

@@ -85,6 +85,7 @@ class SceneRenderer {
   unsigned emptyVao_ = 0;
   LightingUniforms meshLighting_;
   int uModel_ = -1, uNormal_ = -1, uColor_ = -1, uEmission_ = -1;
+  int flareCenter_ = -1, flareHalfSize_ = -1, flareColor_ = -1, flareRing_ = -1;
   // Indexed as MeshName::known().
   std::vector<std::unique_ptr<GpuMesh>> meshes_;
   int personIndex_ = -1;
