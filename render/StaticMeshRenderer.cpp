@@ -116,21 +116,32 @@ struct StaticMeshRenderer::Gpu {
   Vec3 lo{0}, hi{0};  // bounds in the object's space
   std::vector<Block> blocks;
   std::weak_ptr<bool> alive;
+  bool uploaded = false;
+  bool empty = true;
 
+  // Only the bounds at first: a mesh is uploaded the first time it is in view, so that the
+  // first frame waits for no scenery it does not show.
   explicit Gpu(const engine::StaticMesh& m) {
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    if (!m.problem().empty()) return;
+    for (std::size_t i = 0; i < m.vertexCount(); ++i) {
+      lo = glm::min(lo, m.vertex(i));
+      hi = glm::max(hi, m.vertex(i));
+    }
+    empty = m.vertexCount() == 0 || m.triangles.empty();
+  }
+
+  void upload(const engine::StaticMesh& m) {
+    uploaded = true;
     struct Tri {
       std::array<Corner, 3> c;
       std::int64_t cell;
     };
     std::vector<Tri> tris;
     tris.reserve(m.triangles.size() / 3);
-    const bool ok = m.problem().empty();
-    Vec3 extentLo(std::numeric_limits<float>::max()), extentHi = -extentLo;
-    for (std::size_t i = 0; ok && i < m.vertexCount(); ++i) {
-      extentLo = glm::min(extentLo, m.vertex(i));
-      extentHi = glm::max(extentHi, m.vertex(i));
-    }
-    const bool cut = ok && m.vertexCount() > 0 && std::max(extentHi.x - extentLo.x, extentHi.z - extentLo.z) > 2 * kBlock;
+    const bool ok = !empty;
+    const bool cut = ok && std::max(hi.x - lo.x, hi.z - lo.z) > 2 * kBlock;
     std::size_t tri = 0;
     for (std::size_t p = 0; ok && p + 1 < m.parts.size(); p += 2) {
       const engine::Paint& paint = m.paints[static_cast<std::size_t>(m.parts[p])];
@@ -274,8 +285,8 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       slot = std::make_unique<Gpu>(*sm);
       slot->alive = sm->aliveToken();
     }
-    const Gpu& g = *slot;
-    if (g.count == 0) continue;
+    Gpu& g = *slot;
+    if (g.empty) continue;
     const Mat4 model = sm->transform().localToWorld();
     Vec3 lo, hi;
     worldBox(model, g.lo, g.hi, lo, hi);
@@ -283,6 +294,8 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       ++stats.culled;
       continue;
     }
+    if (!g.uploaded) g.upload(*sm);
+    if (g.count == 0) continue;
     // Neighbouring blocks in view are drawn in one call.
     for (std::size_t i = 0; i < g.blocks.size();) {
       std::size_t end = i;
