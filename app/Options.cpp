@@ -38,6 +38,8 @@ std::string usage() {
          "  --autopilot MODE LEVEL  play that level with the player's controls, to its end\n"
          "                          (exit status 0 when won); headless unless --window\n"
          "  --window                with --autopilot: play it in a window\n"
+         "  --render-scale S        draw the 3D scene at S (0.25-1) of the pixels, or auto\n"
+         "  --frame-log FILE        write a line per frame: time, CPU of each thread, peak memory\n"
          "  --help                  this text\n";
 }
 
@@ -78,6 +80,17 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
       }
       o.autopilotMode = static_cast<int>(mode);
       o.autopilotLevel = static_cast<int>(level);
+    } else if (a == "--render-scale") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      const float scale = v == "auto" ? 0.0f : std::strtof(v.c_str(), &end);
+      if (v != "auto" && (end == v.c_str() || *end != '\0' || !(scale >= 0.25f && scale <= 1.0f))) {
+        error = "--render-scale needs a share from 0.25 to 1 or \"auto\", not \"" + v + "\"";
+        return false;
+      }
+      o.renderScale = scale;
+    } else if (a == "--frame-log") {
+      if (!value(o.frameLog)) return false;
     } else if (a == "--scenario") {
       if (!value(o.scenario)) return false;
     } else if (a == "--scene") {

@@ -21,6 +21,8 @@ struct Options {
   int autopilotMode = 0;  // --autopilot MODE LEVEL: play that level by itself
   int autopilotLevel = 0;
   bool window = false;    // --window: the autopilot plays in a window
+  float renderScale = -1; // --render-scale S|auto: 0 automatic, -1 the player's choice
+  std::string frameLog;   // --frame-log FILE
 };
 
 // False with `error` set when an argument is unknown or malformed.

@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
     frontend::WindowOptions window;
     window.width = opts.width;
     window.height = opts.height;
+    window.renderScale = opts.renderScale;
+    window.frameLog = opts.frameLog;
     const int rc = frontend::runWindowed(world, window);
     return rc != 0 ? rc : status;
   }
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
   window.fullscreen = opts.fullscreen;
   window.screenshot = opts.screenshot;
   window.frames = opts.frames;
+  window.renderScale = opts.renderScale;
+  window.frameLog = opts.frameLog;
   app::installLinkOpener(world.platform());
   return frontend::runWindowed(world, window);
 }

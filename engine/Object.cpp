@@ -85,6 +85,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  object_.world().structureChanged();
   if (keepWorld) {
     localPosition.raw() = parent_ ? Vec3(glm::inverse(parent_->localToWorld()) * Vec4(wp, 1.0f)) : wp;
     localRotation.raw() = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * wr) : wr;

@@ -13,6 +13,14 @@ const std::vector<std::string>& MeshName::known() {
   return names;
 }
 
+int MeshName::index() const {
+  const auto& names = known();
+  if (index_ >= 0 && names[static_cast<std::size_t>(index_)] == value) return index_;
+  const auto it = std::find(names.begin(), names.end(), value);
+  index_ = it == names.end() ? -1 : static_cast<int>(it - names.begin());
+  return index_;
+}
+
 void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   if (!j.is_string()) fieldTypeError(expected, j);
   const std::string name = j.get<std::string>();
@@ -55,8 +63,8 @@ namespace render {
 
 Camera* activeCamera(const World& world) {
   Camera* best = nullptr;
-  for (Camera* c : world.findObjectsOfType<Camera>()) {
-    if (!c->enabled()) continue;
+  for (Camera* c : world.componentsOf<Camera>()) {
+    if (c->destroyed() || !c->isActiveAndEnabled()) continue;
     if (best == nullptr || c->depth > best->depth) {
       best = c;
       continue;
@@ -71,14 +79,14 @@ Camera* activeCamera(const World& world) {
 }
 
 Light* sun(const World& world) {
-  for (Light* l : world.findObjectsOfType<Light>())
-    if (l->enabled()) return l;
+  for (Light* l : world.componentsOf<Light>())
+    if (!l->destroyed() && l->isActiveAndEnabled()) return l;
   return nullptr;
 }
 
 Sky* sky(const World& world) {
-  for (Sky* s : world.findObjectsOfType<Sky>())
-    if (s->enabled()) return s;
+  for (Sky* s : world.componentsOf<Sky>())
+    if (!s->destroyed() && s->isActiveAndEnabled()) return s;
   return nullptr;
 }
 

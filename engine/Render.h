@@ -46,8 +46,14 @@ class World;
 // The meshes the front end knows how to build.
 struct MeshName {
   std::string value = "box";
-  bool operator==(const MeshName&) const = default;
+  bool operator==(const MeshName& o) const { return value == o.value; }
   static const std::vector<std::string>& known();
+  // The name's place in known() (-1 when unknown), remembered so that a renderer asking every
+  // frame does not search the list by name.
+  int index() const;
+
+ private:
+  mutable int index_ = -1;
 };
 
 template <>

@@ -56,21 +56,37 @@ void placeTree(SceneObject& obj, const Rect& parent, float scale, std::size_t la
   for (Transform* ch : obj.transform().children()) placeTree(ch->gameObject(), r, scale, layer, layers);
 }
 
-void findCanvases(SceneObject& obj, std::vector<std::pair<Canvas*, SceneObject*>>& out) {
-  if (!obj.activeInHierarchy()) return;
-  if (Canvas* c = obj.GetComponent<Canvas>()) {
-    // A canvas inside a canvas is laid out as part of its parent.
-    if (c->enabled()) out.emplace_back(c, &obj);
+// Objects holding a canvas with no canvas above them, in the scene's order. A canvas inside
+// a canvas is laid out as part of its parent.
+void findCanvases(SceneObject& obj, std::vector<SceneObject*>& out) {
+  if (obj.GetComponent<Canvas>() != nullptr) {
+    out.push_back(&obj);
     return;
   }
   for (Transform* ch : obj.transform().children()) findCanvases(ch->gameObject(), out);
+}
+
+// The walk over the whole tree happens when the tree changes, not every frame.
+const std::vector<SceneObject*>& canvasObjects(const World& world) {
+  static std::uint64_t version = 0;
+  static std::vector<SceneObject*> cached;
+  if (version != world.structureVersion()) {
+    cached.clear();
+    for (SceneObject* root : world.roots()) findCanvases(*root, cached);
+    version = world.structureVersion();
+  }
+  return cached;
 }
 
 }  // namespace
 
 std::vector<Element> layout(const World& world, Vec2 screen) {
   std::vector<std::pair<Canvas*, SceneObject*>> canvases;
-  for (SceneObject* root : world.roots()) findCanvases(*root, canvases);
+  for (SceneObject* obj : canvasObjects(world)) {
+    if (!obj->activeInHierarchy()) continue;
+    Canvas* c = obj->GetComponent<Canvas>();
+    if (c && c->enabled()) canvases.emplace_back(c, obj);
+  }
   std::vector<Layer> layers;
   const Rect full{0, 0, screen.x, screen.y};
   for (auto& [canvas, obj] : canvases) {

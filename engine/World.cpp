@@ -14,9 +14,18 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
-}
+// Shared by every world, so that no two structure versions are ever equal.
+std::uint64_t g_structureSerial = 0;
+}  // namespace
+
+void World::structureChanged() { structureVersion_ = ++g_structureSerial; }
+
+void World::listByKind(Component* c) { byKind_[c->kind_].push_back(c); }
+
+const std::vector<Component*>& World::componentsOfKind(const KindInfo& kind) const { return byKind_[&kind]; }
 
 World::World() {
+  structureChanged();
   previous_ = g_current;
   store_ = std::make_unique<SettingsStore>("");
   g_current = this;
@@ -82,6 +91,7 @@ void World::discardDetached(const std::vector<SceneObject*>& roots) {
     }
   }
   std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_ && !o->registered_; });
+  structureChanged();
 }
 
 SceneObject& World::createObject(const std::string& name, Transform* parent) {
@@ -95,9 +105,11 @@ SceneObject& World::createObject(const std::string& name, Transform* parent) {
 
 void World::registerObject(SceneObject& obj) {
   obj.registered_ = true;
+  structureChanged();
   for (auto& cp : obj.components_) {
     Component* c = cp.get();
     all_.push_back(c);
+    listByKind(c);
     if (c->callbacks_ & kFixedUpdate) fixedList_.push_back(c);
     if (c->callbacks_ & kUpdate) updateList_.push_back(c);
     if (c->callbacks_ & kLateUpdate) lateList_.push_back(c);
@@ -114,6 +126,8 @@ Component& World::addComponent(SceneObject& obj, const KindInfo& kind) {
   obj.components_.push_back(std::move(up));
   if (obj.registered_) {
     all_.push_back(c);
+    listByKind(c);
+    structureChanged();
     if (c->callbacks_ & kFixedUpdate) fixedList_.push_back(c);
     if (c->callbacks_ & kUpdate) updateList_.push_back(c);
     if (c->callbacks_ & kLateUpdate) lateList_.push_back(c);
@@ -245,6 +259,7 @@ void World::destroyNow(SceneObject& obj) {
   }
   obj.transform().setParent(nullptr, false);
   needsCompact_ = true;
+  structureChanged();
 }
 
 void World::compact() {
@@ -256,6 +271,7 @@ void World::compact() {
   std::erase_if(updateList_, dead);
   std::erase_if(lateList_, dead);
   std::erase_if(guiList_, dead);
+  for (auto& [kind, list] : byKind_) std::erase_if(list, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(routines_, [](RoutineSlot& s) {
     if (!*s.alive) s.stopped = true;
@@ -265,6 +281,7 @@ void World::compact() {
   for (auto& o : objects_)
     std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
+  structureChanged();
 }
 
 // ---------------------------------------------------------------- lookups
@@ -292,11 +309,13 @@ std::vector<SceneObject*> World::findAllWithTag(const std::string& tag) const {
   return out;
 }
 
-std::vector<SceneObject*> World::roots() const {
-  std::vector<SceneObject*> out;
+const std::vector<SceneObject*>& World::roots() const {
+  if (rootsVersion_ == structureVersion_) return roots_;
+  roots_.clear();
   for (const auto& o : objects_)
-    if (o->registered_ && !o->destroyed_ && o->transform().parent() == nullptr) out.push_back(o.get());
-  return out;
+    if (o->registered_ && !o->destroyed_ && o->transform().parent() == nullptr) roots_.push_back(o.get());
+  rootsVersion_ = structureVersion_;
+  return roots_;
 }
 
 namespace {
@@ -450,7 +469,9 @@ bool World::switchScene(const std::string& name) {
   }
   lastSceneError_.clear();
   commitStore();
-  for (SceneObject* r : roots())
+  // A copy: destroying reshapes the tree, and with it the cached list of roots.
+  const std::vector<SceneObject*> old = roots();
+  for (SceneObject* r : old)
     if (r->sceneId_ != 0) destroyNow(*r);
   // Anything still waiting to be destroyed went with its scene or survives by design.
   std::erase_if(pendingDestroy_, [](SceneObject* o) { return o->destroyed_; });

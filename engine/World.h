@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
@@ -85,7 +86,11 @@ class World {
   std::vector<SceneObject*> findAllWithTag(const std::string& tag) const;
   // Path from a scene root, active or not; "#k" names child k. Persistent objects are roots too.
   SceneObject* findPath(const std::string& path) const;
-  std::vector<SceneObject*> roots() const;
+  // Kept between calls and rebuilt after the tree changes.
+  const std::vector<SceneObject*>& roots() const;
+  // Bumped whenever an object joins or leaves the world, is reparented or gains a component;
+  // unique across worlds, so a cache keyed on it never mistakes one world for another.
+  std::uint64_t structureVersion() const { return structureVersion_; }
   std::size_t objectCount() const { return objects_.size(); }
   std::size_t countNamed(const std::string& name) const;
   template <class T>
@@ -104,6 +109,37 @@ class World {
     return out;
   }
   Component* findComponentOfKind(const std::string& kind) const;
+  // Every registered component of exactly one kind, active or not, kept up to date as
+  // components come and go: a per-frame walk over one kind without a cast over them all.
+  const std::vector<Component*>& componentsOfKind(const KindInfo& kind) const;
+  template <class T>
+  class KindView {
+   public:
+    explicit KindView(const std::vector<Component*>* list) : list_(list) {}
+    struct iterator {
+      std::vector<Component*>::const_iterator it;
+      T* operator*() const { return static_cast<T*>(*it); }
+      iterator& operator++() {
+        ++it;
+        return *this;
+      }
+      bool operator!=(const iterator& o) const { return it != o.it; }
+    };
+    iterator begin() const { return {list_->begin()}; }
+    iterator end() const { return {list_->end()}; }
+    std::size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+
+   private:
+    const std::vector<Component*>* list_;
+  };
+  // Only components created as T are listed under T's kind, so the cast is exact.
+  template <class T>
+  KindView<T> componentsOf() const {
+    static const std::vector<Component*> none;
+    const KindInfo* k = Registry::instance().kindOf<T>();
+    return KindView<T>(k ? &componentsOfKind(*k) : &none);
+  }
 
   // ---- scenes ----
   void setScenesDir(const std::string& dir);
@@ -226,6 +262,8 @@ class World {
   void compact();
   void resumeOne(RoutineSlot& slot);
   void commitStore();
+  void structureChanged();
+  void listByKind(Component* c);
 
   Time time_;
   Input input_;
@@ -237,6 +275,10 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> all_;
+  mutable std::unordered_map<const KindInfo*, std::vector<Component*>> byKind_;
+  std::uint64_t structureVersion_ = 0;
+  mutable std::uint64_t rootsVersion_ = 0;
+  mutable std::vector<SceneObject*> roots_;
   std::vector<Component*> fixedList_, updateList_, lateList_, guiList_;
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> pendingDestroy_;

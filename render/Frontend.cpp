@@ -13,10 +13,13 @@
 
 #include "engine/Audio.h"
 #include "engine/Log.h"
+#include "engine/RenderScale.h"
+#include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
 #include "render/AdOverlay.h"
+#include "render/FrameLog.h"
 #include "render/GlWindow.h"
 #include "render/InputRouter.h"
 #include "render/KeyNames.h"
@@ -92,6 +95,13 @@ class Session {
   bool start();
   void stop();
   void handle(const SDL_Event& e);
+  void handleWindow(const SDL_WindowEvent& e);
+  void handleKey(const SDL_KeyboardEvent& e);
+  void handleMouseMotion(const SDL_MouseMotionEvent& e);
+  void handleMouseButton(const SDL_MouseButtonEvent& e);
+  void handleFinger(const SDL_TouchFingerEvent& e);
+  void handlePadButton(const SDL_ControllerButtonEvent& e);
+  float renderScaleFor(double frameSeconds);
   void key(const std::string& name, bool down, const std::string& source);
   void refreshSize();
   Vec2 windowToScreen(float x, float y) const;
@@ -139,6 +149,8 @@ class Session {
   double freq_ = 1;
   Uint64 last_ = 0;
   int frame_ = 0;
+  engine::renderscale::Governor governor_;
+  FrameLog frameLog_;
 };
 
 bool Session::start() {
@@ -172,6 +184,10 @@ bool Session::start() {
     return false;
   }
   Log::Info("OpenGL " + window_->glVersion());
+  if (!opts_.frameLog.empty() && !frameLog_.open(opts_.frameLog, error)) {
+    Log::Error(error);
+    return false;
+  }
 
   std::string note;
   const std::string sounds = opts_.soundsDir.empty() ? defaultSoundsDir() : opts_.soundsDir;
@@ -287,7 +303,6 @@ void Session::closePad() {
 }
 
 void Session::handle(const SDL_Event& e) {
-  engine::Input& in = world_.input();
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -300,81 +315,19 @@ void Session::handle(const SDL_Event& e) {
       setPaused(false);
       break;
     case SDL_WINDOWEVENT:
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          setPaused(true);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          setPaused(false);
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          minimized_ = true;
-          setPaused(true);
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
-          minimized_ = false;
-          setPaused(false);
-          break;
-        case SDL_WINDOWEVENT_LEAVE:
-          mouse_ = {-1, -1};
-          break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          refreshSize();
-          break;
-        default:
-          break;
-      }
+      handleWindow(e.window);
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      if (e.key.repeat) break;
-      const bool down = e.type == SDL_KEYDOWN;
-      if (e.key.keysym.sym == SDLK_F11) {
-        if (down && !capturing_) window_->toggleFullscreen();
-        break;
-      }
-      const std::string name = engineKeyName(e.key.keysym.sym);
-      if (!name.empty()) key(name, down, "key:" + name);
+    case SDL_KEYUP:
+      handleKey(e.key);
       break;
-    }
-    case SDL_MOUSEMOTION: {
-      const Vec2 at = windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      in.mousePosition = at;
-      mouseDelta_ +=
-          Vec2(static_cast<float>(e.motion.xrel) * windowScale_.x, -static_cast<float>(e.motion.yrel) * windowScale_.y);
-      // A finger's mouse copy moves the mouse as a phone's does, but hovers over nothing.
-      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-      mouse_ = {at.x, size_.y - at.y};
-      pointers_.move(kMousePointer, at);
+    case SDL_MOUSEMOTION:
+      handleMouseMotion(e.motion);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      const Vec2 at = windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      const int b = e.button.button == SDL_BUTTON_LEFT     ? 0
-                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                           : -1;
-      if (b < 0) break;
-      in.mousePosition = at;
-      // Asked before the press reaches the ad, which may close on it.
-      if (down) mouseTaken_[b] = adCovers(world_, {at.x, size_.y - at.y}, size_);
-      if (!mouseTaken_[b]) {
-        if (down)
-          in.keyDown("Mouse" + std::to_string(b));
-        else
-          in.keyUp("Mouse" + std::to_string(b));
-      }
-      if (!down) mouseTaken_[b] = false;
-      // A finger is its own pointer already; its mouse copy only drives "Mouse0".
-      if (b != 0 || e.button.which == SDL_TOUCH_MOUSEID) break;
-      if (down)
-        pointers_.press(kMousePointer, at, screen());
-      else
-        pointers_.release(kMousePointer, at, screen());
+    case SDL_MOUSEBUTTONUP:
+      handleMouseButton(e.button);
       break;
-    }
     case SDL_MOUSEWHEEL:
       if (e.wheel.which != SDL_TOUCH_MOUSEID) scroll_ += e.wheel.preciseY;
       break;
@@ -385,17 +338,9 @@ void Session::handle(const SDL_Event& e) {
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      const Vec2 at{e.tfinger.x * size_.x, (1 - e.tfinger.y) * size_.y};
-      if (e.type == SDL_FINGERDOWN)
-        pointers_.press(e.tfinger.fingerId, at, screen());
-      else if (e.type == SDL_FINGERMOTION)
-        pointers_.move(e.tfinger.fingerId, at);
-      else
-        pointers_.release(e.tfinger.fingerId, at, screen());
-      in.touchCount = SDL_GetNumTouchFingers(e.tfinger.touchId);
+    case SDL_FINGERUP:
+      handleFinger(e.tfinger);
       break;
-    }
     case SDL_CONTROLLERDEVICEADDED:
       openPad(e.cdevice.which);
       break;
@@ -403,39 +348,144 @@ void Session::handle(const SDL_Event& e) {
       if (e.cdevice.which == padId_) closePad();
       break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      if (e.cbutton.which != padId_) break;
-      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      const char* name = nullptr;
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_START:
-        case SDL_CONTROLLER_BUTTON_BACK:
-          name = "Escape";
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-          name = "UpArrow";
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-          name = "DownArrow";
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-          name = "LeftArrow";
-          break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-          name = "RightArrow";
-          break;
-        case SDL_CONTROLLER_BUTTON_A:
-          name = "Space";
-          break;
-        default:
-          break;
-      }
-      if (name) key(name, down, std::string("pad:") + name);
+    case SDL_CONTROLLERBUTTONUP:
+      handlePadButton(e.cbutton);
       break;
-    }
     default:
       break;
   }
+}
+
+void Session::handleWindow(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      setPaused(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      setPaused(false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      setPaused(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      minimized_ = false;
+      setPaused(false);
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      mouse_ = {-1, -1};
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      refreshSize();
+      break;
+    default:
+      break;
+  }
+}
+
+void Session::handleKey(const SDL_KeyboardEvent& e) {
+  if (e.repeat) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  if (e.keysym.sym == SDLK_F11) {
+    if (down && !capturing_) window_->toggleFullscreen();
+    return;
+  }
+  const std::string name = engineKeyName(e.keysym.sym);
+  if (!name.empty()) key(name, down, "key:" + name);
+}
+
+void Session::handleMouseMotion(const SDL_MouseMotionEvent& e) {
+  engine::Input& in = world_.input();
+  const Vec2 at = windowToScreen(static_cast<float>(e.x), static_cast<float>(e.y));
+  in.mousePosition = at;
+  mouseDelta_ += Vec2(static_cast<float>(e.xrel) * windowScale_.x, -static_cast<float>(e.yrel) * windowScale_.y);
+  // A finger's mouse copy moves the mouse as a phone's does, but hovers over nothing.
+  if (e.which == SDL_TOUCH_MOUSEID) return;
+  mouse_ = {at.x, size_.y - at.y};
+  pointers_.move(kMousePointer, at);
+}
+
+void Session::handleMouseButton(const SDL_MouseButtonEvent& e) {
+  engine::Input& in = world_.input();
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  const Vec2 at = windowToScreen(static_cast<float>(e.x), static_cast<float>(e.y));
+  const int b = e.button == SDL_BUTTON_LEFT     ? 0
+                : e.button == SDL_BUTTON_RIGHT  ? 1
+                : e.button == SDL_BUTTON_MIDDLE ? 2
+                                                : -1;
+  if (b < 0) return;
+  in.mousePosition = at;
+  // Asked before the press reaches the ad, which may close on it.
+  if (down) mouseTaken_[b] = adCovers(world_, {at.x, size_.y - at.y}, size_);
+  if (!mouseTaken_[b]) {
+    if (down)
+      in.keyDown("Mouse" + std::to_string(b));
+    else
+      in.keyUp("Mouse" + std::to_string(b));
+  }
+  if (!down) mouseTaken_[b] = false;
+  // A finger is its own pointer already; its mouse copy only drives "Mouse0".
+  if (b != 0 || e.which == SDL_TOUCH_MOUSEID) return;
+  if (down)
+    pointers_.press(kMousePointer, at, screen());
+  else
+    pointers_.release(kMousePointer, at, screen());
+}
+
+void Session::handleFinger(const SDL_TouchFingerEvent& e) {
+  const Vec2 at{e.x * size_.x, (1 - e.y) * size_.y};
+  if (e.type == SDL_FINGERDOWN)
+    pointers_.press(e.fingerId, at, screen());
+  else if (e.type == SDL_FINGERMOTION)
+    pointers_.move(e.fingerId, at);
+  else
+    pointers_.release(e.fingerId, at, screen());
+  world_.input().touchCount = SDL_GetNumTouchFingers(e.touchId);
+}
+
+void Session::handlePadButton(const SDL_ControllerButtonEvent& e) {
+  if (e.which != padId_) return;
+  const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+  const char* name = nullptr;
+  switch (e.button) {
+    case SDL_CONTROLLER_BUTTON_START:
+    case SDL_CONTROLLER_BUTTON_BACK:
+      name = "Escape";
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      name = "UpArrow";
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      name = "DownArrow";
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      name = "LeftArrow";
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      name = "RightArrow";
+      break;
+    case SDL_CONTROLLER_BUTTON_A:
+      name = "Space";
+      break;
+    default:
+      break;
+  }
+  if (name) key(name, down, std::string("pad:") + name);
+}
+
+// The player's choice, a fixed one from the command line, or the governor's answer to how
+// long the last frame took.
+float Session::renderScaleFor(double frameSeconds) {
+  namespace rs = engine::renderscale;
+  int choice = rs::kAuto;
+  if (opts_.renderScale > 0) return opts_.renderScale;
+  if (opts_.renderScale < 0) {
+    // A capture steps at a fixed rate: the picture must not depend on how busy the machine is.
+    if (capturing_) return 1.0f;
+    choice = rs::stored(world_.store(), rs::kAuto);
+  }
+  if (choice != rs::kAuto) return static_cast<float>(choice) / 100.0f;
+  return governor_.frame(frameSeconds);
 }
 
 void Session::updateAxes(float dt) {
@@ -554,8 +604,10 @@ bool Session::tick() {
   if (quit_) return false;
   refreshSize();
   // Captures step at a fixed rate so that the same run gives the same picture.
-  const double dt = capturing_ ? 1.0 / 60.0 : std::clamp(static_cast<double>(begin - last_) / freq_, 1e-4, 0.25);
+  const double elapsed = static_cast<double>(begin - last_) / freq_;
+  const double dt = capturing_ ? 1.0 / 60.0 : std::clamp(elapsed, 1e-4, 0.25);
   last_ = begin;
+  renderer_->setRenderScale(renderScaleFor(elapsed));
   updateAxes(static_cast<float>(dt));
   world_.screenSize = size_;
   world_.frame(dt);
@@ -567,6 +619,7 @@ bool Session::tick() {
   if (!minimized_ || capturing_) {
     if (drawAndCapture(frame_)) return false;
     window_->swap();
+    frameLog_.swapped(renderer_->renderScale());
   }
   if (!capturing_ && opts_.frames > 0 && frame_ >= opts_.frames) return false;
 #ifndef __EMSCRIPTEN__

@@ -19,6 +19,11 @@ struct WindowOptions {
   int frames = 0;
   // The generated WAV files; empty: "sounds" beside the executable, else the build's.
   std::string soundsDir;
+  // The 3D scene's render scale: below 0 the player's choice from the store (automatic when
+  // none is made; a capture run draws at 1), 0 automatic, else that share of the pixels.
+  float renderScale = -1;
+  // A CSV line per buffer swap (time, CPU time of each thread, peak memory); empty: none.
+  std::string frameLog;
 };
 
 // The world is ready (kinds registered, catalogue read, first scene requested). Runs until quit; returns the exit code.

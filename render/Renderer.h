@@ -31,9 +31,22 @@ class Renderer {
 
   const SceneRenderer::Stats& stats() const { return scene_.stats(); }
 
+  // The share of the target's pixels the 3D scene is drawn at (0.25 .. 1), then scaled up
+  // to the full size; the UI is drawn over it at the full size, sharp.
+  void setRenderScale(float scale);
+  float renderScale() const { return renderScale_; }
+
  private:
+  // The scene into the bound target, through the low-resolution one when scaled down.
+  void drawScene(engine::World& world, int width, int height);
+  struct Scaled;
   SceneRenderer scene_;
   UIRenderer ui_;
+  float renderScale_ = 1.0f;
+  std::unique_ptr<Scaled> scaled_;
+
+ public:
+  ~Renderer();
 };
 
 // Writes RGBA rows read from OpenGL (bottom row first) as an opaque PNG, top row first.

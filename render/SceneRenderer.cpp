@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "render/Gl.h"
 #include "render/Meshes.h"
+#include "render/Lighting.h"
 #include "render/StaticMeshRenderer.h"
 
 namespace frontend {
@@ -40,52 +41,43 @@ const char* const kMeshFs = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 uniform vec4 uColor;
-uniform vec3 uSunDir;     // the way the sunlight travels
-uniform vec3 uSunColor;   // colour times intensity
-uniform vec3 uSkyTop;
-uniform vec3 uSkyBottom;
-uniform float uAmbient;
-uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform vec3 uCamPos;
 uniform float uEmission;
+#include "lighting"
 out vec4 fragColor;
 void main() {
   vec3 n = normalize(vNormal);
-  float sun = max(dot(n, -uSunDir), 0.0);
-  vec3 ambient = mix(uSkyBottom, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
-  vec3 lit = mix(uColor.rgb * (ambient + uSunColor * sun), uColor.rgb, uEmission);
-  float d = length(vWorld - uCamPos) * uFogDensity;
-  float keep = exp(-d * d);
-  fragColor = vec4(mix(uFogColor, lit, keep), uColor.a);
+  vec3 lit = mix(uColor.rgb * sunAndSky(n), uColor.rgb, uEmission);
+  fragColor = vec4(fogged(lit, vWorld), uColor.a);
 }
 )";
 
 // One triangle over the whole screen; the view ray gives the sky's colour.
+// One triangle over the whole screen; the view ray gives the sky's colour. The ray is made
+// per corner: it is linear across the screen, so the interpolation gives it exactly and
+// each pixel only normalises it.
 const char* const kSkyVs = R"(#version 330 core
-out vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;        // tan of the half field of view, across and up
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vDir = uForward + uRight * p.x * uTan.x + uUp * p.y * uTan.y;
   // On the far plane: drawn after the opaque meshes, it shades only the pixels they left.
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uForward;
-uniform vec2 uTan;        // tan of the half field of view, across and up
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uBottom;
 uniform vec3 uFogColor;
 uniform float uHaze;      // 0..1, how much fog hides the horizon
 out vec4 fragColor;
 void main() {
-  vec3 dir = normalize(uForward + uRight * vNdc.x * uTan.x + uUp * vNdc.y * uTan.y);
-  float e = dir.y;
+  float e = normalize(vDir).y;
   vec3 c = e > 0.0 ? mix(uBottom, uTop, pow(e, 0.6)) : uBottom * (1.0 + 0.4 * e);
   c = mix(c, uFogColor, uHaze * (1.0 - smoothstep(0.0, 0.35, abs(e))));
   fragColor = vec4(c, 1.0);
@@ -135,6 +127,9 @@ unsigned buildProgram(const char* vs, const char* fs, const char* what) {
     std::string text = source;
     if (text.rfind("#version", 0) == 0) text.erase(0, text.find('\n'));
     text = std::string(kGlslVersion) + text;
+    // The lighting both mesh shaders share is written once.
+    const std::string include = "#include \"lighting\"";
+    if (const auto at = text.find(include); at != std::string::npos) text.replace(at, include.size(), kLightingGlsl);
     const char* src = text.c_str();
     const GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -172,9 +167,11 @@ struct SceneRenderer::GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<MeshPart> parts;
   Vec3 centre{0, 0, 0};
+  float radius = 0;  // about the centre, in the mesh's own space
   explicit GpuMesh(const MeshData& d) : parts(d.parts) {
     for (const auto& v : d.vertices) centre += v.position;
     if (!d.vertices.empty()) centre /= static_cast<float>(d.vertices.size());
+    for (const auto& v : d.vertices) radius = std::max(radius, glm::length(v.position - centre));
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
@@ -218,9 +215,22 @@ SceneRenderer::SceneRenderer() {
   meshProgram_ = buildProgram(kMeshVs, kMeshFs, "mesh");
   skyProgram_ = buildProgram(kSkyVs, kSkyFs, "sky");
   flareProgram_ = buildProgram(kFlareVs, kFlareFs, "lens flare");
+  meshLighting_.find(meshProgram_);
+  uModel_ = loc(meshProgram_, "uModel");
+  uNormal_ = loc(meshProgram_, "uNormalMat");
+  uColor_ = loc(meshProgram_, "uColor");
+  uEmission_ = loc(meshProgram_, "uEmission");
+  flareCenter_ = loc(flareProgram_, "uCenter");
+  flareHalfSize_ = loc(flareProgram_, "uHalfSize");
+  flareColor_ = loc(flareProgram_, "uColor");
+  flareRing_ = loc(flareProgram_, "uRing");
   statics_ = std::make_unique<StaticMeshRenderer>();
   glGenVertexArrays(1, &emptyVao_);
-  for (const auto& name : engine::MeshName::known()) meshes_[name] = std::make_unique<GpuMesh>(buildMesh(name));
+  // In the order of MeshName::known(), so that a mesh renderer's name index finds its mesh.
+  for (const auto& name : engine::MeshName::known()) meshes_.push_back(std::make_unique<GpuMesh>(buildMesh(name)));
+  engine::MeshName person;
+  person.value = "person";
+  personIndex_ = person.index();
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -235,6 +245,20 @@ SceneRenderer::~SceneRenderer() {
 
 void SceneRenderer::draw(const engine::World& world, int width, int height) {
   stats_ = {};
+  View view;
+  if (!beginFrame(world, width, height, view)) return;
+  collectMeshes(world, view);
+  drawOpaque(view);
+  drawStatics(world, view);
+  drawSky(view);
+  drawTransparent(view);
+  drawFlares(world, view.light.viewProj, view.light.camPos, view.light.sunDir, view.farClip, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+}
+
+// Clears the target; false when there is nothing to draw it from (no camera: a menu).
+bool SceneRenderer::beginFrame(const engine::World& world, int width, int height, View& v) {
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -244,165 +268,184 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
     // Menus without a camera still draw their canvases over this.
     glClearColor(0.04f, 0.05f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return;
+    return false;
   }
   stats_.camera = true;
 
-  engine::Sky defaults;
+  static const engine::Sky defaults;
   const engine::Sky* skyP = engine::render::sky(world);
-  const engine::Sky& sky = skyP ? *skyP : defaults;
+  v.sky = skyP ? skyP : &defaults;
   const engine::Light* sun = engine::render::sun(world);
-  const Vec3 sunDir = sun ? glm::normalize(sun->transform().forward()) : glm::normalize(Vec3(-0.3f, -1.0f, 0.6f));
-  const Vec3 sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(1.0f);
-
   const engine::Transform& ct = cam->transform();
-  const Vec3 camPos = ct.position();
-  const engine::Quat camRot = ct.rotation();
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  v.camRot = ct.rotation();
+  v.aspect = static_cast<float>(width) / static_cast<float>(height);
   const float nearClip = std::max(cam->nearClipPlane, 0.001f);
-  const float farClip = std::max(cam->farClipPlane, nearClip * 2);
-  const float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * engine::math::kDeg2Rad;
-  // The engine looks down +Z; GL's eye space looks down -Z, so the view mirrors Z.
-  const Mat4 camWorld = glm::translate(Mat4(1), camPos) * glm::mat4_cast(camRot);
-  const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
-  const Mat4 proj = glm::perspective(fov, aspect, nearClip, farClip);
-  const Mat4 viewProj = proj * view;
+  v.farClip = std::max(cam->farClipPlane, nearClip * 2);
+  v.fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * engine::math::kDeg2Rad;
+  // The engine looks down +Z; GL's eye space looks down -Z, so the view mirrors Z. The
+  // camera's pose is a rotation and a position: its inverse is the transposed rotation.
+  const Vec3 camPos = ct.position();
+  const Mat4 invRot = glm::mat4_cast(glm::conjugate(v.camRot));
+  const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * invRot * glm::translate(Mat4(1), -camPos);
+  const Mat4 proj = glm::perspective(v.fov, v.aspect, nearClip, v.farClip);
 
-  glClearColor(sky.bottom.r, sky.bottom.g, sky.bottom.b, 1);
+  Lighting& l = v.light;
+  l.viewProj = proj * view;
+  l.camPos = camPos;
+  l.sunDir = sun ? glm::normalize(sun->transform().forward()) : glm::normalize(Vec3(-0.3f, -1.0f, 0.6f));
+  l.sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(1.0f);
+  l.skyTop = rgb(v.sky->top);
+  l.skyBottom = rgb(v.sky->bottom);
+  l.ambient = std::max(v.sky->ambientIntensity, 0.0f);
+  l.fogColor = rgb(v.sky->fogColor);
+  l.fogDensity = std::max(v.sky->fogDensity, 0.0f);
+  v.fogLimit = l.fogHidesBeyond();
+  // The view's planes, normalised so that a sphere's radius can be set against them.
+  const Mat4 m = glm::transpose(l.viewProj);
+  const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (int i = 0; i < 6; ++i) v.planes[i] = planes[i] / glm::length(Vec3(planes[i]));
+
+  glClearColor(v.sky->bottom.r, v.sky->bottom.g, v.sky->bottom.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
 
-  // Meshes.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(loc(meshProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-  setVec3(meshProgram_, "uSunDir", sunDir);
-  setVec3(meshProgram_, "uSunColor", sunColor);
-  setVec3(meshProgram_, "uSkyTop", rgb(sky.top));
-  setVec3(meshProgram_, "uSkyBottom", rgb(sky.bottom));
-  glUniform1f(loc(meshProgram_, "uAmbient"), std::max(sky.ambientIntensity, 0.0f));
-  setVec3(meshProgram_, "uFogColor", rgb(sky.fogColor));
-  glUniform1f(loc(meshProgram_, "uFogDensity"), std::max(sky.fogDensity, 0.0f));
-  setVec3(meshProgram_, "uCamPos", camPos);
-  const GLint uModel = loc(meshProgram_, "uModel");
-  const GLint uNormal = loc(meshProgram_, "uNormalMat");
-  const GLint uColor = loc(meshProgram_, "uColor");
-  const GLint uEmission = loc(meshProgram_, "uEmission");
-  float emissionSet = -1;
-
-  struct Item {
-    const GpuMesh* mesh;
-    Mat4 model;
-    float distance;
-    std::size_t part;
-    engine::Color color;
-    float emission;
-  };
-  std::vector<Item> transparent;
-  const GpuMesh* bound = nullptr;
-  GLenum frontFace = GL_CW;
-  glFrontFace(GL_CW);
-  auto drawItem = [&](const GpuMesh& m, const Mat4& model, std::size_t part, const engine::Color& c, float emission) {
-    if (bound != &m) {
-      glBindVertexArray(m.vao);
-      bound = &m;
-    }
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
-    glUniform4f(uColor, c.r, c.g, c.b, c.a);
-    if (emission != emissionSet) {
-      glUniform1f(uEmission, emission);
-      emissionSet = emission;
-    }
-    // The view mirrors Z, so outward faces come out clockwise; a mirrored object flips again.
-    // Set only on a change: a state change costs a software rasteriser more than the draw.
-    const GLenum front = glm::determinant(glm::mat3(model)) < 0 ? GL_CCW : GL_CW;
-    if (front != frontFace) {
-      glFrontFace(front);
-      frontFace = front;
-    }
-    const MeshPart& p = m.parts[part];
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p.count), GL_UNSIGNED_INT,
-                   bufferOffset(static_cast<std::size_t>(p.first) * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
-  };
-
-  for (const engine::MeshRenderer* mr : world.findObjectsOfType<engine::MeshRenderer>()) {
-    if (!mr->enabled()) continue;
-    auto it = meshes_.find(mr->mesh.value);
-    if (it == meshes_.end() || it->second->parts.empty()) continue;
-    const GpuMesh& m = *it->second;
+// The mesh renderers in view and nearer than the fog hides, opaque parts nearest first and
+// see-through ones farthest first.
+void SceneRenderer::collectMeshes(const engine::World& world, const View& v) {
+  opaque_.clear();
+  transparent_.clear();
+  const Vec3 camPos = v.light.camPos;
+  for (const engine::MeshRenderer* mr : world.componentsOf<engine::MeshRenderer>()) {
+    if (mr->destroyed() || !mr->isActiveAndEnabled()) continue;
+    const int index = mr->mesh.index();
+    if (index < 0) continue;
+    const GpuMesh& m = *meshes_[static_cast<std::size_t>(index)];
+    if (m.parts.empty()) continue;
     const Mat4 model = mr->transform().localToWorld();
+    const Vec3 centre = Vec3(model * Vec4(m.centre, 1));
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float radius = m.radius * scale * 1.1f;  // a swinging leg reaches a little past the mesh
+    const float distance = glm::length(centre - camPos);
+    if (distance - radius > v.fogLimit) continue;
+    bool inView = true;
+    for (const Vec4& p : v.planes)
+      if (glm::dot(Vec3(p), centre) + p.w < -radius) {
+        inView = false;
+        break;
+      }
+    if (!inView) continue;
     ++stats_.meshes;
-    const float distance = glm::length(Vec3(model * Vec4(m.centre, 1)) - camPos);
-    const bool person = mr->mesh.value == "person";
+    const bool person = index == personIndex_;
     const float swing = person ? gait_.swing(mr->gameObject()) : 0.0f;
+    // Normal matrices of the whole object, made once for all its parts.
+    const glm::mat3 normal = normalMatrix(model);
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
     for (std::size_t i = 0; i < m.parts.size(); ++i) {
       const bool authored = i < mr->materials.size();
       const engine::Color c = authored ? mr->materials[i].color : m.parts[i].color;
       const float emission = authored ? std::clamp(mr->materials[i].emission, 0.0f, 1.0f) : 0.0f;
       const Mat4 partModel = person ? PersonGait::partModel(model, i, swing) : model;
+      const glm::mat3 partNormal = person ? normalMatrix(partModel) : normal;
       if (authored && mr->materials[i].transparent) {
-        if (c.a > 0.001f) transparent.push_back({&m, partModel, distance, i, c, emission});
+        if (c.a > 0.001f) transparent_.push_back({&m, partModel, partNormal, distance, i, c, emission, mirrored});
       } else {
-        drawItem(m, partModel, i, {c.r, c.g, c.b, 1}, emission);
+        opaque_.push_back({&m, partModel, partNormal, distance, i, {c.r, c.g, c.b, 1}, emission, mirrored});
       }
     }
   }
+  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
+  // turning away what lies behind. The parts of one object keep their mesh order.
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) { return a.distance < b.distance; });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
+}
 
-  // The town's static scenery, lit alike.
-  {
-    const Lighting light{viewProj, camPos, sunDir, sunColor, rgb(sky.top), rgb(sky.bottom),
-                         std::max(sky.ambientIntensity, 0.0f), rgb(sky.fogColor), std::max(sky.fogDensity, 0.0f)};
-    const StaticMeshRenderer::Stats s = statics_->draw(world, light);
-    stats_.meshes += s.drawn;
-    stats_.drawCalls += s.drawn;
-    glFrontFace(frontFace);
-    bound = nullptr;
+void SceneRenderer::useMeshProgram(const View& v) {
+  glUseProgram(meshProgram_);
+  meshLighting_.set(v.light);
+  submit_ = {};
+}
+
+void SceneRenderer::drawItem(const Item& it) {
+  if (submit_.bound != it.mesh) {
+    glBindVertexArray(it.mesh->vao);
+    submit_.bound = it.mesh;
   }
+  glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(it.model));
+  glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(it.normal));
+  glUniform4f(uColor_, it.color.r, it.color.g, it.color.b, it.color.a);
+  if (it.emission != submit_.emission) {
+    glUniform1f(uEmission_, it.emission);
+    submit_.emission = it.emission;
+  }
+  // The view mirrors Z, so outward faces come out clockwise; a mirrored object flips again.
+  // Set only on a change: a state change costs a software rasteriser more than the draw.
+  const GLenum front = it.mirrored ? GL_CCW : GL_CW;
+  if (front != submit_.frontFace) {
+    glFrontFace(front);
+    submit_.frontFace = front;
+  }
+  const MeshPart& p = it.mesh->parts[it.part];
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(p.count), GL_UNSIGNED_INT,
+                 bufferOffset(static_cast<std::size_t>(p.first) * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+}
 
-  // Sky, where no opaque mesh was drawn.
+void SceneRenderer::drawOpaque(const View& v) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  useMeshProgram(v);
+  for (const Item& it : opaque_) drawItem(it);
+}
+
+// The town's static scenery, lit alike.
+void SceneRenderer::drawStatics(const engine::World& world, const View& v) {
+  const StaticMeshRenderer::Stats s = statics_->draw(world, v.light);
+  stats_.meshes += s.drawn;
+  stats_.drawCalls += s.drawn;
+  stats_.culled += s.culled;
+  stats_.staticTriangles += s.triangles;
+  stats_.staticBlocks += s.drawn;
+}
+
+// The sky, where no opaque mesh was drawn.
+void SceneRenderer::drawSky(const View& v) {
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glUseProgram(skyProgram_);
-  setVec3(skyProgram_, "uRight", camRot * engine::math::right());
-  setVec3(skyProgram_, "uUp", camRot * engine::math::up());
-  setVec3(skyProgram_, "uForward", camRot * engine::math::forward());
-  const float tanY = std::tan(fov / 2);
-  glUniform2f(loc(skyProgram_, "uTan"), tanY * aspect, tanY);
-  setVec3(skyProgram_, "uTop", rgb(sky.top));
-  setVec3(skyProgram_, "uBottom", rgb(sky.bottom));
-  setVec3(skyProgram_, "uFogColor", rgb(sky.fogColor));
-  glUniform1f(loc(skyProgram_, "uHaze"), std::clamp(sky.fogDensity * 150.0f, 0.0f, 1.0f));
+  setVec3(skyProgram_, "uRight", v.camRot * engine::math::right());
+  setVec3(skyProgram_, "uUp", v.camRot * engine::math::up());
+  setVec3(skyProgram_, "uForward", v.camRot * engine::math::forward());
+  const float tanY = std::tan(v.fov / 2);
+  glUniform2f(loc(skyProgram_, "uTan"), tanY * v.aspect, tanY);
+  setVec3(skyProgram_, "uTop", rgb(v.sky->top));
+  setVec3(skyProgram_, "uBottom", rgb(v.sky->bottom));
+  setVec3(skyProgram_, "uFogColor", rgb(v.sky->fogColor));
+  glUniform1f(loc(skyProgram_, "uHaze"), std::clamp(v.sky->fogDensity * 150.0f, 0.0f, 1.0f));
   glBindVertexArray(emptyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
+}
 
+void SceneRenderer::drawTransparent(const View& v) {
   glEnable(GL_CULL_FACE);
-  glUseProgram(meshProgram_);
-  bound = nullptr;
-  emissionSet = -1;
-  if (!transparent.empty()) {
-    // Farthest first; the parts of one object keep their mesh order.
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  if (!transparent_.empty()) {
+    useMeshProgram(v);
+    glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& t : transparent) drawItem(*t.mesh, t.model, t.part, t.color, t.emission);
+    for (const Item& t : transparent_) drawItem(t);
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
   glDisable(GL_CULL_FACE);
-
-  drawFlares(world, viewProj, camPos, sunDir, farClip, width, height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
 }
 
 void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj, const Vec3& camPos, const Vec3& sunDir,
@@ -414,8 +457,8 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   glUseProgram(flareProgram_);
   glBindVertexArray(emptyVao_);
-  for (const engine::LensFlare* lf : world.findObjectsOfType<engine::LensFlare>()) {
-    if (!lf->enabled() || lf->brightness <= 0) continue;
+  for (const engine::LensFlare* lf : world.componentsOf<engine::LensFlare>()) {
+    if (lf->destroyed() || !lf->isActiveAndEnabled() || lf->brightness <= 0) continue;
     auto& slot = flares_[lf];
     if (!slot) {
       slot = std::make_unique<Flare>();
@@ -446,8 +489,8 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
       glEnable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glUniform3f(loc(flareProgram_, "uCenter"), ndc.x, ndc.y, ndc.z);
-      glUniform2f(loc(flareProgram_, "uHalfSize"), 3.0f / static_cast<float>(width), 3.0f / static_cast<float>(height));
+      glUniform3f(flareCenter_, ndc.x, ndc.y, ndc.z);
+      glUniform2f(flareHalfSize_, 3.0f / static_cast<float>(width), 3.0f / static_cast<float>(height));
       glBeginQuery(GL_ANY_SAMPLES_PASSED, f.query);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
       glEndQuery(GL_ANY_SAMPLES_PASSED);
@@ -472,11 +515,11 @@ void SceneRenderer::drawFlares(const engine::World& world, const Mat4& viewProj,
       const float x = ndc.x * (1 - s.along);
       const float y = ndc.y * (1 - s.along);
       const float half = s.size * std::sqrt(std::max(lf->brightness, 0.1f));
-      glUniform3f(loc(flareProgram_, "uCenter"), x, y, 0);
-      glUniform2f(loc(flareProgram_, "uHalfSize"), half / aspect, half);
+      glUniform3f(flareCenter_, x, y, 0);
+      glUniform2f(flareHalfSize_, half / aspect, half);
       const Vec3 c = color * s.strength;
-      glUniform3f(loc(flareProgram_, "uColor"), c.x, c.y, c.z);
-      glUniform1f(loc(flareProgram_, "uRing"), s.ring);
+      glUniform3f(flareColor_, c.x, c.y, c.z);
+      glUniform1f(flareRing_, s.ring);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }
     glDisable(GL_BLEND);

@@ -1,11 +1,12 @@
 #pragma once
 // Draws the scene's StaticMesh components (the town's roads, buildings, hills): each one is
 // uploaded once as flat-shaded triangles with a colour and a surface pattern per corner,
-// then drawn in one call when its bounds are in view.
+// then drawn in blocks of ground, each when it is in view and nearer than the fog hides.
 #include <map>
 #include <memory>
 
 #include "engine/Math.h"
+#include "render/Lighting.h"
 
 namespace engine {
 class World;
@@ -13,19 +14,6 @@ class StaticMesh;
 }  // namespace engine
 
 namespace frontend {
-
-// What the scene's other meshes are lit with, so that both kinds look alike.
-struct Lighting {
-  engine::Mat4 viewProj{1};
-  engine::Vec3 camPos{0, 0, 0};
-  engine::Vec3 sunDir{0, -1, 0};
-  engine::Vec3 sunColor{1, 1, 1};
-  engine::Vec3 skyTop{0, 0, 1};
-  engine::Vec3 skyBottom{1, 1, 1};
-  float ambient = 0.45f;
-  engine::Vec3 fogColor{1, 1, 1};
-  float fogDensity = 0;
-};
 
 class StaticMeshRenderer {
  public:
@@ -45,6 +33,8 @@ class StaticMeshRenderer {
  private:
   struct Gpu;
   unsigned program_ = 0;
+  LightingUniforms lighting_;
+  int uModel_ = -1, uNormal_ = -1;
   std::map<const engine::StaticMesh*, std::unique_ptr<Gpu>> meshes_;
 };
 

@@ -167,7 +167,8 @@ TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<
     for (float size : kSizes) {
       ImFontConfig cfg;
       cfg.FontDataOwnedByAtlas = false;  // one copy for every size, kept by us
-      cfg.OversampleH = 2;
+      // Large glyphs are sharp without oversampling, and they fill most of the atlas.
+      cfg.OversampleH = size < 48 ? 2 : 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
       if (ImFont* f = atlas_->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()), size, &cfg,

@@ -4,6 +4,7 @@
 #include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameConstant.h"
 #include "game/progress/GameplayScript.h"
+#include "game/progress/GraphicsOption.h"
 #include "game/progress/LevelBriefing.h"
 #include "game/progress/LevelManagerScript.h"
 #include "game/progress/PauseMenuScript.h"
@@ -20,6 +21,7 @@ void registerProgressKinds(engine::Registry& r) {
   r.add<ScreenShotScript>("ScreenShotScript");
   r.add<PauseMenuScript>("PauseMenuScript");
   r.add<PauseMenuScriptAnimations>("PauseMenuScriptAnimations");
+  r.add<GraphicsOption>("GraphicsOption");
   r.add<ObjectiveDialogScript>("ObjectiveDialogScript");
   r.add<GameCompleteScript>("GameCompleteScript");
   r.add<GameFailScript>("GameFailScript");

@@ -116,3 +116,43 @@ TEST_F(LookupTest, PersistentObjectsAreFoundUnderTheirOwnNames) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Roots and the per-kind lists are kept between calls: each change to the tree must show in
+// the next answer.
+TEST_F(LookupTest, KeptListsFollowTheTree) {
+  auto names = [&] {
+    std::string out;
+    for (engine::SceneObject* r : w().roots()) out += r->name + " ";
+    return out;
+  };
+  EXPECT_EQ(names(), "Canvas Cars Spare Twin Twin ");
+  engine::SceneObject& made = w().createObject("Made");
+  EXPECT_EQ(names(), "Canvas Cars Spare Twin Twin Made ");
+  made.transform().setParent(&w().findPath("Cars")->transform());
+  EXPECT_EQ(names(), "Canvas Cars Spare Twin Twin ");
+  EXPECT_EQ(w().findPath("Cars/Made"), &made);
+  made.transform().setParent(nullptr);
+  EXPECT_EQ(w().findPath("Made"), &made) << "a path lookup sees the new root";
+  w().Destroy(made);
+  w().frame(0.02);
+  EXPECT_EQ(names(), "Canvas Cars Spare Twin Twin ");
+
+  auto probes = [&] {
+    std::string out;
+    for (Probe* p : w().componentsOf<Probe>()) out += p->label + " ";
+    return out;
+  };
+  EXPECT_EQ(probes(), "three spare ") << "inactive ones are listed too; callers filter";
+  engine::SceneObject& extra = w().createObject("Extra");
+  extra.AddComponent<Probe>().label = "extra";
+  EXPECT_EQ(probes(), "three spare extra ");
+  w().Destroy(*w().findPath("Cars/Bus3"));
+  w().frame(0.02);
+  EXPECT_EQ(probes(), "spare extra ");
+}
+
+}  // namespace
+}  // namespace enginetest

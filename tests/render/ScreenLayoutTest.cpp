@@ -345,6 +345,23 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
       if (sdk::AdNetwork* net = sdk::AdNetwork::find(world)) net->closeFullScreen();
       frames(2);
       check(name + ", paused");
+      if (std::string(scheme) == "SteeringOptionClicked") {
+        // Each render scale the graphics button offers: its caption fits at every one, and
+        // the HUD is laid out alike, since only the 3D scene is drawn at the scale.
+        seconds(0.5);  // the dialog has slid all the way in
+        const auto before = ui::layout(world, kScreens[0]);
+        for (int i = 0; i < 4; ++i) {
+          world.queuePointer(
+              {engine::PointerEvent::Click, &at("Canvas/HUD/PauseDialog/GraphicsOption"), {0, 0}, {0, 0}});
+          frames(1);
+          check(name + ", paused, graphics " + std::to_string(world.store().GetInt("RenderScale", -1)));
+          const auto after = ui::layout(world, kScreens[0]);
+          ASSERT_EQ(after.size(), before.size()) << name;
+          for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_EQ(after[k].rect.x, before[k].rect.x) << name << ": " << after[k].object->path();
+        }
+        EXPECT_EQ(world.store().GetInt("RenderScale", -1), 0) << "four presses come back to automatic";
+      }
       const std::string option = std::string(scheme) == "SteeringOptionClicked" ? "SteeringOption"
                                  : std::string(scheme) == "TiltOptionClicked"   ? "TiltOption"
                                                                                 : "ButtonsOption";

@@ -1,0 +1,160 @@
+// The frame a player of time-trial level 1 sees (the town, thirty cars of traffic, the HUD),
+// drawn under the hidden window at a desktop's and a tiny size, with the town doubled out of
+// sight, and a cold start to that first frame. Each reports the CPU time of the main thread
+// and of the whole process (a software rasteriser's threads included) per frame, since wall
+// time on a shared machine says little.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+#include "app/Options.h"
+#include "app/Setup.h"
+#include "bench/HiddenWindow.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/SettingsStore.h"
+#include "engine/UILayout.h"
+#include "engine/World.h"
+#include "render/Gl.h"
+#include "render/GlWindow.h"
+#include "render/Renderer.h"
+
+namespace {
+
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct CpuClock {
+  double thread0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+  double process0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  void report(benchmark::State& state, double frames) const {
+    if (frames <= 0) return;
+    state.counters["mainCpuMs"] = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - thread0) / frames;
+    state.counters["processCpuMs"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process0) / frames;
+  }
+};
+
+// Time-trial level 1 as the menus leave it, some seconds in, so that traffic is spread out.
+std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state) {
+  engine::Log::setQuiet(true);
+  auto world = std::make_unique<engine::World>();
+  app::Options opts;
+  opts.scenario = "bench";  // a fresh store in memory
+  if (!app::setUp(*world, opts)) {
+    state.SkipWithError("the game does not set up");
+    return nullptr;
+  }
+  world->store().SetInt("SelectedMode", 2);
+  world->store().SetInt("CurrentLevel2", 1);
+  world->screenSize = {1280, 720};
+  world->LoadScene("GamePlay");
+  world->frame(1.0 / 60);
+  if (world->sceneName() != "GamePlay") {
+    state.SkipWithError(world->lastSceneError().c_str());
+    return nullptr;
+  }
+  return world;
+}
+
+// A second town beside the first, past the fog: objects the camera cannot see.
+bool doubleTheTown(engine::World& world) {
+  engine::SceneObject* copy = world.Instantiate("Town");
+  if (copy == nullptr) return false;
+  copy->transform().setPosition(copy->transform().position() + engine::Vec3(2400, 0, 0));
+  return true;
+}
+
+void drawFrames(benchmark::State& state, engine::World& world, frontend::Renderer& renderer, int w, int h) {
+  for (int i = 0; i < 120; ++i) world.frame(1.0 / 60);
+  world.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+  const CpuClock clock;
+  double drawCpu = 0;
+  for (auto _ : state) {
+    world.frame(1.0 / 60);
+    const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    renderer.draw(world, engine::ui::layout(world, {static_cast<float>(w), static_cast<float>(h)}), w, h);
+    glFinish();  // llvmpipe draws when asked to finish; count the pixels, not just the calls
+    drawCpu += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+  }
+  clock.report(state, static_cast<double>(state.iterations()));
+  // The main thread's share spent laying out and submitting the frame, the game's step aside.
+  state.counters["drawMainCpuMs"] = drawCpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["drawCalls"] = renderer.stats().drawCalls;
+  state.counters["staticTris"] = renderer.stats().staticTriangles;
+  state.counters["staticDraws"] = renderer.stats().staticBlocks;
+  state.counters["meshes"] = renderer.stats().meshes - renderer.stats().staticBlocks;
+  state.counters["objects"] = static_cast<double>(world.objectCount());
+}
+
+void BM_TimeTrialLevel1Drawn(benchmark::State& state) {
+  auto window = openHidden(state);
+  if (!window) return;
+  auto world = timeTrialLevel1(state);
+  if (!world) return;
+  frontend::Renderer renderer;
+  renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+  drawFrames(state, *world, renderer, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  state.SetLabel(window->glVersion());
+}
+// Width, height, render scale in percent.
+BENCHMARK(BM_TimeTrialLevel1Drawn)
+    ->Args({1280, 720, 100})
+    ->Args({1280, 720, 75})
+    ->Args({1280, 720, 50})
+    ->Args({320, 180, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
+
+void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
+  auto window = openHidden(state);
+  if (!window) return;
+  auto world = timeTrialLevel1(state);
+  if (!world) return;
+  if (!doubleTheTown(*world)) {
+    state.SkipWithError("the town does not instantiate");
+    return;
+  }
+  frontend::Renderer renderer;
+  drawFrames(state, *world, renderer, 1280, 720);
+}
+BENCHMARK(BM_TimeTrialLevel1TownDoubled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Window, context, shaders, the game's set-up, the level and its first drawn frame.
+void BM_TimeTrialLevel1ColdStart(benchmark::State& state) {
+  // Main-thread CPU of each step, to tell what the game's start costs from the driver's.
+  double window = 0, level = 0, renderer = 0, frame = 0;
+  for (auto _ : state) {
+    const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    auto w = openHidden(state);
+    if (!w) return;
+    const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    auto world = timeTrialLevel1(state);
+    if (!world) return;
+    const double t2 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    frontend::Renderer r;
+    const double t3 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    r.draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
+    glFinish();
+    const double t4 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    window += t1 - t0;
+    level += t2 - t1;
+    renderer += t3 - t2;
+    frame += t4 - t3;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mainCpuMs"] = (window + level + renderer + frame) / n;
+  state.counters["windowMs"] = window / n;
+  state.counters["setUpAndLevelMs"] = level / n;  // the game's set-up, the scene and its first step
+  state.counters["rendererMs"] = renderer / n;    // shaders, meshes, font atlas
+  state.counters["firstDrawMs"] = frame / n;      // scenery upload and the driver's shader variants
+}
+BENCHMARK(BM_TimeTrialLevel1ColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
