@@ -23,6 +23,7 @@ SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, void* self, void (*cb)(void*, 
   want.userdata = self;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
 }
+#ifndef __EMSCRIPTEN__
 // With no sound card, ALSA fills the terminal with lines about card 0 before it gives up.
 // Sound servers need no card of their own, so those are still tried, and then the dummy.
 bool noSoundCard() {
@@ -31,14 +32,21 @@ bool noSoundCard() {
   if (!cards || !std::getline(cards, first)) return true;
   return first.find("no soundcards") != std::string::npos;
 }
+#endif
 
 bool startAudio() {
+#ifdef __EMSCRIPTEN__
+  // The browser's own sound (Web Audio); it has no /proc to look for a card in. The page
+  // resumes it on the first tap or key, since browsers start it silent until then.
+  return SDL_AudioInit("emscripten") == 0;
+#else
   if (std::getenv("SDL_AUDIODRIVER") != nullptr || !noSoundCard()) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   for (const char* driver : {"pipewire", "pulseaudio"}) {
     if (SDL_AudioInit(driver) == 0) return true;
   }
   SDL_SetError("no sound card, and no sound server answered");
   return false;
+#endif
 }
 }  // namespace
 

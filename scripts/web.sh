@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
-jobs=$(nproc)
+jobs=${BUSGAME_JOBS:-$(nproc)}
 export NODE_PATH=/usr/share/nodejs   # Debian's emcc finds acorn only there
 
 need_packages() {
