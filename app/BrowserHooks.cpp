@@ -12,6 +12,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
+#include "kit/VehicleController.h"
 
 namespace {
 engine::World* g_world = nullptr;
@@ -44,7 +45,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_probe(const char* what) {
     if (engine::SceneObject* bus = w.findWithTag("Player")) {
       const engine::Vec3 p = bus->transform().position();
       j["bus"] = {p.x, p.y, p.z};
+      if (auto* v = bus->GetComponent<kit::VehicleController>()) j["steer"] = v->steerInput;
     }
+    const engine::Vec3 a = w.input().acceleration;
+    j["tilt"] = {a.x, a.y, a.z};
   }
   out = j.dump();
   return out.c_str();
@@ -69,6 +73,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int busgame_call(const char* target) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int busgame_store_int(const char* key) {
   return g_world && key ? g_world->store().GetInt(key, 0) : 0;
+}
+
+// Straight into a scene, as --scene does: lets the browser test start a level again after a
+// reload without tapping through the menus each time.
+extern "C" EMSCRIPTEN_KEEPALIVE int busgame_load_scene(const char* name) {
+  return g_world && name && g_world->LoadScene(std::string(name)) ? 1 : 0;
+}
+
+// The page is being hidden or left: what the game has not committed yet is committed now
+// (a phone may close a hidden page without another frame).
+extern "C" EMSCRIPTEN_KEEPALIVE void busgame_save() {
+  if (g_world && g_world->store().dirty()) g_world->store().Commit();
 }
 #else
 namespace app {

@@ -31,7 +31,7 @@ async function call(base, method, path, body) {
 export async function openSession(base, { width, height, scale, touch, userDataDir }) {
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
     '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${userDataDir}`];
+    '--disable-sync', `--user-data-dir=${userDataDir}`];
   // Chromium refuses to start as root with its sandbox on; the project's users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const caps = {
