@@ -31,7 +31,7 @@ async function openFile(path) {
   try {
     fh = await open(path, 'r');
     const st = await fh.stat();
-    if (st.isFile()) return { fh, size: st.size };
+    if (st.isFile()) return { fh, size: st.size, mtime: st.mtimeMs };
   } catch (e) {
     if (fh) await fh.close().catch(() => {});
     if (e.code === 'ENOENT' || e.code === 'ENOTDIR' || e.code === 'EISDIR') return null;
@@ -76,10 +76,18 @@ async function answer(base, req, res) {
     res.writeHead(404).end();
     return;
   }
-  const headers = { 'Content-Type': type, 'Content-Length': found.size, 'Cache-Control': 'no-cache' };
+  // The browser asks again each time (no-cache) and gets "not modified" for what it has.
+  const etag = `"${found.size.toString(36)}-${Math.round(found.mtime).toString(36)}${encoding ? '-' + encoding : ''}"`;
+  const headers = { 'Content-Type': type, 'Content-Length': found.size, 'Cache-Control': 'no-cache', ETag: etag };
   if (encoding) headers['Content-Encoding'] = encoding;
   // A cache between us and the browser keeps each encoding apart.
   headers.Vary = 'Accept-Encoding';
+  if (String(req.headers['if-none-match'] || '').split(/\s*,\s*/).includes(etag)) {
+    await found.fh.close();
+    delete headers['Content-Length'];
+    res.writeHead(304, headers).end();
+    return;
+  }
   if (req.method === 'HEAD') {
     await found.fh.close();
     res.writeHead(200, headers).end();

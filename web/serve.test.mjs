@@ -66,6 +66,12 @@ test('each browser gets the best copy it takes, the same bytes once decoded', as
     const plain = encoding === 'br' ? brotliDecompressSync(r.body) : encoding === 'gzip' ? gunzipSync(r.body) : r.body;
     assert.ok(plain.equals(big), accept);
   }
+  const first = await get('/game.wasm', { 'Accept-Encoding': 'br' });
+  const again = await get('/game.wasm', { 'Accept-Encoding': 'br', 'If-None-Match': first.headers.etag });
+  assert.equal(again.status, 304, 'what the browser has is not sent again');
+  assert.equal(again.body.length, 0);
+  const other = await get('/game.wasm', { 'Accept-Encoding': 'gzip', 'If-None-Match': first.headers.etag });
+  assert.equal(other.status, 200, 'another encoding is another copy');
   const page = await get('/', { 'Accept-Encoding': 'br' });
   assert.equal(page.status, 200);
   assert.equal(page.headers['content-encoding'], undefined, 'no copy, so the file itself');

@@ -8,9 +8,10 @@ const FILES = ['./', 'busgame.js', 'busgame.wasm', 'busgame.data', 'manifest.web
   'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
-  // Straight from the server, not from the browser's HTTP cache: the files of this version.
+  // Checked with the server, so that these are this version's files; what the page has just
+  // downloaded comes from the browser's HTTP cache as "not modified", not over the line again.
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 
