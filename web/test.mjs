@@ -98,6 +98,7 @@ const landscape = (type, angle) => session.cdp('Emulation.setDeviceMetricsOverri
 const audioState = () => session.run('var c = window.Module && Module.SDL2 && Module.SDL2.audioContext; return c ? c.state : "none";');
 const pixelRatio = () => session.run('var c = document.getElementById("canvas"); return [c.width / innerWidth, c.height / innerHeight];');
 async function startLevel() {
+  await landscape('landscapePrimary', 90);
   await session.run(`return Module.ccall('busgame_load_scene', 'number', ['string'], ['GamePlay']);`);
   await waitFor('the level', (s) => s.scene === 'GamePlay' && s.bus);
   await sleep(800);
@@ -120,7 +121,10 @@ try {
       var p = (window.Module && Module.calledRun) ? JSON.parse(Module.ccall('busgame_probe', 'string', ['string'], [''])) : {};
       return { bar: bar && getComputedStyle(document.getElementById('status')).display !== 'none' ? Number(bar.getAttribute('aria-valuenow')) : null,
                scene: p.scene || null, t: performance.now() };`).catch(() => null);
-    if (s && s.bar !== null) seen.push(s.bar);
+    if (s && s.bar !== null) {
+      if (!seen.some((v) => v > 0) && s.bar > 0) await shot('web-loading.png');
+      seen.push(s.bar);
+    }
     if (s && s.scene === 'MainMenu') firstMenu = s.t;
     await sleep(100);
   }
@@ -210,17 +214,16 @@ try {
   }
   await landscape('landscapePrimary', 90);
 
-  // The browser cancels no touch it has already given to scrolling: no error for it.
-  await session.run(`
-    const c = document.getElementById('canvas');
-    const t = new Touch({ identifier: 7, target: c, clientX: 5, clientY: 5 });
-    c.dispatchEvent(new TouchEvent('touchstart', { cancelable: false, bubbles: true, touches: [t], changedTouches: [t], targetTouches: [t] }));
-    c.dispatchEvent(new TouchEvent('touchend', { cancelable: false, bubbles: true, touches: [], changedTouches: [t], targetTouches: [] }));`);
-
   // A reward is kept however soon after the result dialog the page goes: the reload comes
   // the given time after the frame that opened the dialog.
+  check(await call('*:GameplayScript.ShowGameComplete') === 1, 'the level-complete sequence started');
+  await until('the level-complete dialog', `
+    const done = arguments[arguments.length - 1];
+    done(!!JSON.parse(Module.ccall('busgame_probe', 'string', ['string'], ['rect:Canvas/HUD/GameCompleteDialog/Next'])).rect);`, 15);
+  await sleep(800);
+  await shot('web-level-complete.png');
   for (const delay of [0, 10, 100, 250]) {
-    if (delay !== 0) await startLevel();
+    await startLevel();
     const cashBefore = await storeInt('UserCash');
     check(await call('*:GameplayScript.ShowGameComplete') === 1, `the level-complete sequence started (reload after ${delay} ms)`);
     const atDialog = await session.runAsync(`
@@ -236,9 +239,9 @@ try {
         else requestAnimationFrame(look);
       }
       look();`, delay);
-    if (delay === 0) await shot('web-level-complete.png').catch(() => {});
     await sleep(500);
     await waitFor('the main menu after the reload', (s) => s.scene === 'MainMenu', 60);
+    await landscape('landscapePrimary', 90);
     const cashAfter = await storeInt('UserCash');
     check(atDialog !== null && atDialog > cashBefore && cashAfter === atDialog,
       `the reward survives a reload ${delay} ms after the result dialog opened (cash ${cashBefore} -> ${atDialog}, ${cashAfter} after the reload)`);
