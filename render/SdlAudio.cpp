@@ -109,9 +109,9 @@ std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
   SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
+  std::vector<unsigned char> made;
 #ifdef __EMSCRIPTEN__
   // The page does not download the game's own sounds: each is made the first time it plays.
-  std::vector<unsigned char> made;
   if (!file && safeAssetName(name)) {
     made = synthesiseWav(name);
     if (!made.empty()) file = "(made) " + name;

@@ -96,7 +96,9 @@ void normalise(Buffer& b, double peak) {
 std::vector<unsigned char> wavBytes(const Buffer& b) {
   std::vector<unsigned char> out;
   out.reserve(44 + b.size() * 2);
-  auto put = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  auto put = [&](const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(tag[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
   };
