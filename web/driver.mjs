@@ -63,6 +63,10 @@ export async function openSession(base, { width, height, scale, touch, userDataD
     logs: () => s('POST', '/se/log', { type: 'browser' }),
     actions: (actions) => s('POST', '/actions', { actions }),
     release: () => s('DELETE', '/actions'),
+    window: () => s('GET', '/window'),
+    newTab: () => s('POST', '/window/new', { type: 'tab' }),
+    switchTo: (handle) => s('POST', '/window', { handle }),
+    closeWindow: () => s('DELETE', '/window'),
     cdp: (cmd, params) => s('POST', '/goog/cdp/execute', { cmd, params }),
     close: () => s('DELETE', ''),
   };

@@ -246,6 +246,29 @@ try {
     check(atDialog !== null && atDialog > cashBefore && cashAfter === atDialog,
       `the reward survives a reload ${delay} ms after the result dialog opened (cash ${cashBefore} -> ${atDialog}, ${cashAfter} after the reload)`);
   }
+  // And when the tab is closed just after the dialog opened: the next visit has the reward.
+  {
+    const spare = (await session.newTab()).handle;
+    await startLevel();
+    const cashBefore = await storeInt('UserCash');
+    await call('*:GameplayScript.ShowGameComplete');
+    const atDialog = await session.runAsync(`
+      const done = arguments[arguments.length - 1], t0 = performance.now();
+      (function look() {
+        const p = JSON.parse(Module.ccall('busgame_probe', 'string', ['string'], ['rect:Canvas/HUD/GameCompleteDialog/Next']));
+        if (p.rect) done(Module.ccall('busgame_store_int', 'number', ['string'], ['UserCash']));
+        else if (performance.now() - t0 > 15000) done(null);
+        else requestAnimationFrame(look);
+      })();`);
+    await session.closeWindow();
+    await session.switchTo(spare);
+    await session.go(url);
+    await waitFor('the main menu in a new tab', (s) => s.scene === 'MainMenu', 60);
+    await landscape('landscapePrimary', 90);
+    const cashAfter = await storeInt('UserCash');
+    check(atDialog !== null && atDialog > cashBefore && cashAfter === atDialog,
+      `the reward survives closing the tab as the result dialog opens (cash ${cashBefore} -> ${atDialog}, ${cashAfter} in a new tab)`);
+  }
   const unlocked = await storeInt('totalLevels1');
   check(unlocked >= 2, `level 2 stays unlocked (${unlocked} levels)`);
   await collectLogs();
