@@ -2,16 +2,8 @@
 #include <iostream>
 #include <string>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/SettingsStore.h"
-#include "engine/UILayout.h"
-#endif
-
 #include "app/Autopilot.h"
+#include "app/BrowserHooks.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/Setup.h"
@@ -23,10 +15,6 @@
 #include "app/Links.h"
 
 namespace {
-
-#ifdef __EMSCRIPTEN__
-engine::World* g_world = nullptr;
-#endif
 
 // In a window the autopilot's run ends like a headless one: a moment after its verdict (so
 // that the result can be seen) the window closes and the exit status says whether it won.
@@ -57,58 +45,6 @@ int runHeadless(engine::World& world, const app::Options& opts) {
 
 }  // namespace
 
-#ifdef __EMSCRIPTEN__
-// What the browser test reads of the running game: the scene, where the driven bus is, and
-// where a control sits on the screen (in the screen's own 0..1 units, from the top left), so
-// that a test can tap it wherever the layout put it.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_probe(const char* what) {
-  static std::string out;
-  nlohmann::json j;
-  if (g_world) {
-    engine::World& w = *g_world;
-    j["scene"] = w.sceneName();
-    const std::string q = what ? what : "";
-    if (q.rfind("rect:", 0) == 0) {
-      const std::string path = q.substr(5);
-      for (const auto& e : engine::ui::layout(w, w.screenSize)) {
-        if (e.object == w.findPath(path)) {
-          j["rect"] = {e.rect.x / w.screenSize.x, 1 - (e.rect.y + e.rect.h) / w.screenSize.y,
-                       e.rect.w / w.screenSize.x, e.rect.h / w.screenSize.y};
-          break;
-        }
-      }
-    }
-    if (engine::SceneObject* bus = w.findWithTag("Player")) {
-      const engine::Vec3 p = bus->transform().position();
-      j["bus"] = {p.x, p.y, p.z};
-    }
-  }
-  out = j.dump();
-  return out.c_str();
-}
-
-// A named operation, as a scenario's "call" step names it ("*:GameplayScript.ShowGameComplete"):
-// lets the browser test reach the end of a level without driving all of it.
-extern "C" EMSCRIPTEN_KEEPALIVE int busgame_call(const char* target) {
-  if (!g_world || !target) return 0;
-  const std::string t = target;
-  const auto dot = t.rfind('.');
-  if (dot == std::string::npos) return 0;
-  try {
-    app::ScenarioRunner runner(*g_world, std::cout);
-    engine::Component* c = runner.component(t.substr(0, dot));
-    return c && engine::Registry::call(*c, t.substr(dot + 1), engine::OpArg{}) ? 1 : 0;
-  } catch (const std::exception& e) {
-    std::cerr << "busgame_call " << t << ": " << e.what() << "\n";
-    return 0;
-  }
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE int busgame_store_int(const char* key) {
-  return g_world && key ? g_world->store().GetInt(key, 0) : 0;
-}
-#endif
-
 int main(int argc, char** argv) {
   app::Options opts;
   std::string error;
@@ -128,7 +64,7 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
   // The browser keeps calling frames after main returns: the world lives as long as the page.
   engine::World& world = *new engine::World;
-  g_world = &world;
+  app::attachBrowserHooks(world);
 #else
   engine::World world;
 #endif

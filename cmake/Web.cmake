@@ -86,8 +86,9 @@ function(_busgame_web_tools)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _busgame_web_tools)
 
-# The page: the game's data is packed beside the code at the paths the build compiled in,
-# the settings folder is kept in IndexedDB, and the page around the canvas is ours.
+# The page: the game's data is packed beside the code at the paths the build compiled in
+# (not the sounds, which the game makes as it needs them), the settings folder is kept in
+# IndexedDB, and the page around the canvas is ours.
 function(_busgame_web_page)
   if(NOT TARGET busgame)
     return()
@@ -98,11 +99,11 @@ function(_busgame_web_page)
     -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString -lidbfs.js
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes@${CMAKE_SOURCE_DIR}/scenes"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config@${CMAKE_SOURCE_DIR}/config"
-    "SHELL:--preload-file ${CMAKE_BINARY_DIR}/sounds@${CMAKE_BINARY_DIR}/sounds"
     "SHELL:--preload-file ${BUSGAME_FONT_FILE}@${BUSGAME_FONT_FILE}"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html")
-  set_property(TARGET busgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/shell.html)
-  add_dependencies(busgame sounds)
+  set_property(TARGET busgame APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js ${CMAKE_SOURCE_DIR}/web/shell.html
+               ${CMAKE_SOURCE_DIR}/web/library.js)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _busgame_web_page)

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "engine/Log.h"
 #include "render/Assets.h"
+#include "render/SoundSynth.h"
 
 namespace frontend {
 
@@ -23,6 +25,7 @@ SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, void* self, void (*cb)(void*, 
   want.userdata = self;
   return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
 }
+#ifndef __EMSCRIPTEN__
 // With no sound card, ALSA fills the terminal with lines about card 0 before it gives up.
 // Sound servers need no card of their own, so those are still tried, and then the dummy.
 bool noSoundCard() {
@@ -31,14 +34,29 @@ bool noSoundCard() {
   if (!cards || !std::getline(cards, first)) return true;
   return first.find("no soundcards") != std::string::npos;
 }
+#endif
+
+// A clip's bytes: the file, or the sound just made for it.
+SDL_RWops* openClip(const std::string& file, [[maybe_unused]] const std::vector<unsigned char>& made) {
+#ifdef __EMSCRIPTEN__
+  if (!made.empty()) return SDL_RWFromConstMem(made.data(), static_cast<int>(made.size()));
+#endif
+  return SDL_RWFromFile(file.c_str(), "rb");
+}
 
 bool startAudio() {
+#ifdef __EMSCRIPTEN__
+  // The browser's own sound (Web Audio); it has no /proc to look for a card in. The page
+  // resumes it on the first tap or key, since browsers start it silent until then.
+  return SDL_AudioInit("emscripten") == 0;
+#else
   if (std::getenv("SDL_AUDIODRIVER") != nullptr || !noSoundCard()) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   for (const char* driver : {"pipewire", "pulseaudio"}) {
     if (SDL_AudioInit(driver) == 0) return true;
   }
   SDL_SetError("no sound card, and no sound server answered");
   return false;
+#endif
 }
 }  // namespace
 
@@ -87,15 +105,23 @@ void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
 std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
   if (auto it = cache_.find(name); it != cache_.end()) return it->second;
   std::shared_ptr<Clip> clip;
-  const auto file = findAsset(dir_, name, {".wav", ""});
+  auto file = findAsset(dir_, name, {".wav", ""});
   SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
+  std::vector<unsigned char> made;
+#ifdef __EMSCRIPTEN__
+  // The page does not download the game's own sounds: each is made the first time it plays.
+  if (!file && safeAssetName(name)) {
+    made = synthesiseWav(name);
+    if (!made.empty()) file = "(made) " + name;
+  }
+#endif
   if (!safeAssetName(name)) {
     engine::Log::Warning("sound name \"" + name + "\" is not a plain clip name; refused");
   } else if (!file) {
     engine::Log::Warning("sound \"" + name + "\" is not in " + (dir_.empty() ? "(no sounds folder)" : dir_));
-  } else if (SDL_LoadWAV(file->c_str(), &wav, &buf, &len) == nullptr) {
+  } else if (SDL_LoadWAV_RW(openClip(*file, made), 1, &wav, &buf, &len) == nullptr) {
     engine::Log::Warning("sound " + *file + " cannot be read: " + SDL_GetError());
   } else {
     SDL_AudioCVT cvt;

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
-jobs=$(nproc)
+jobs=${BUSGAME_JOBS:-$(nproc)}
 export NODE_PATH=/usr/share/nodejs   # Debian's emcc finds acorn only there
 
 need_packages() {
@@ -119,14 +119,11 @@ build_game() {
     -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" -DBUSGAME_WEB_DEPS="$out/deps" >/dev/null
   cmake --build "$out/game" -j"$jobs" --target busgame
+  rm -rf "$out/site"
   mkdir -p "$out/site"
   cp "$out/game/busgame.html" "$out/site/index.html"
   cp "$out/game/busgame.js" "$out/game/busgame.wasm" "$out/game/busgame.data" "$out/site/"
-  local raw gz
-  raw=$(cat "$out/site/busgame.wasm" "$out/site/busgame.data" "$out/site/busgame.js" | wc -c)
-  gz=$(cat "$out/site/busgame.wasm" | gzip -9 | wc -c)
-  gz=$((gz + $(gzip -9 <"$out/site/busgame.data" | wc -c) + $(gzip -9 <"$out/site/busgame.js" | wc -c)))
-  echo "browser build: $out/site ($((raw / 1024)) KiB, $((gz / 1024)) KiB compressed)"
+  node "$root/web/site.mjs" "$out/site"
 }
 
 need_packages emscripten node-acorn nodejs ca-certificates xz-utils tcl make gcc cmake

@@ -31,7 +31,7 @@ async function call(base, method, path, body) {
 export async function openSession(base, { width, height, scale, touch, userDataDir }) {
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
     '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${userDataDir}`];
+    '--disable-sync', `--user-data-dir=${userDataDir}`];
   // Chromium refuses to start as root with its sandbox on; the project's users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const caps = {
@@ -63,6 +63,10 @@ export async function openSession(base, { width, height, scale, touch, userDataD
     logs: () => s('POST', '/se/log', { type: 'browser' }),
     actions: (actions) => s('POST', '/actions', { actions }),
     release: () => s('DELETE', '/actions'),
+    window: () => s('GET', '/window'),
+    newTab: () => s('POST', '/window/new', { type: 'tab' }),
+    switchTo: (handle) => s('POST', '/window', { handle }),
+    closeWindow: () => s('DELETE', '/window'),
     cdp: (cmd, params) => s('POST', '/goog/cdp/execute', { cmd, params }),
     close: () => s('DELETE', ''),
   };
