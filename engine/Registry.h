@@ -368,14 +368,17 @@ template <class C>
 class Kind : public Fields<C> {
  public:
   explicit Kind(KindInfo& info) : Fields<C>(info.fields), info_(info) {}
-  template <class M>
-  Kind& field(const char* name, M C::*member) {
-    Fields<C>::field(name, member);
+  // A member of a base class (fields several kinds share) counts as the kind's own.
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  Kind& field(const char* name, M B::*member) {
+    Fields<C>::field(name, static_cast<M C::*>(member));
     return *this;
   }
-  template <class M>
-  Kind& state(const char* name, M C::*member) {
-    Fields<C>::state(name, member);
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  Kind& state(const char* name, M B::*member) {
+    Fields<C>::state(name, static_cast<M C::*>(member));
     return *this;
   }
   Kind& op(const char* name, void (C::*fn)()) {
