@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/SettingsStore.h"
+#include "engine/Registry.h"
 #include "engine/UILayout.h"
 #endif
 

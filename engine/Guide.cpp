@@ -1,5 +1,6 @@
 #include "engine/Guide.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

@@ -15,15 +15,10 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RegistryFwd.h"
 #include "engine/Watched.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
-
-// Argument of a named operation.
-using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
-enum class ArgType { None, Int, Float, Bool, Text };
 
 struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -80,9 +75,6 @@ struct KindInfo {
 };
 
 // ---- codecs: how a field type is read from and written to JSON ----
-
-template <class T, class = void>
-struct Codec;
 
 std::string jsonTypeName(const Json& j);
 [[noreturn]] void fieldTypeError(const char* expected, const Json& j);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -12,6 +13,8 @@ const std::vector<std::string>& MeshName::known() {
                                                  "wheel",    "person"};
   return names;
 }
+
+Json Codec<MeshName>::write(const MeshName& v) { return v.value; }
 
 void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   if (!j.is_string()) fieldTypeError(expected, j);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

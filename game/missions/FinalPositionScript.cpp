@@ -1,5 +1,6 @@
 #include "game/missions/FinalPositionScript.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/progress/GameplayScript.h"

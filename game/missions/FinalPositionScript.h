@@ -2,7 +2,7 @@
 // The last stop of a passenger chain, on the bay object: parked as at a pick-up stop, the
 // passenger gets off by itself 1.5 s after the bus is snapped in, and its arrival at the end
 // point completes the level.
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "game/missions/StopBay.h"
 
 namespace game {

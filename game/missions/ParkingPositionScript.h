@@ -2,7 +2,7 @@
 // A pick-up stop, on the bay object: the bus stands in the bay until the bar is full, the game
 // parks it and shows the stop's camera, the door button lets the waiting passenger walk to the
 // bus, and once the passenger is aboard the player drives on to the next stop.
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "game/missions/StopBay.h"
 
 namespace game {

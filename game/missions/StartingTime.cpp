@@ -1,6 +1,7 @@
 #include "game/missions/StartingTime.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "game/progress/GameplayScript.h"

@@ -1,6 +1,7 @@
 #include "game/progress/ScreenShotScript.h"
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 
