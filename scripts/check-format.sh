@@ -11,8 +11,10 @@ if ! command -v "$cf" > /dev/null; then
 fi
 # Only what git tracks: build folders and files of one's own stay out of it.
 mapfile -d '' files < <(git ls-files -z '*.cpp' '*.h')
+# One line per drifted file (short writes, so parallel runs do not mix them).
 drifted=$(printf '%s\0' "${files[@]}" |
-  xargs -0 -n 40 -P "$(nproc)" "$cf" --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+  CF="$cf" xargs -0 -n 20 -P "$(nproc)" sh -c 'for f; do "$CF" --dry-run -Werror "$f" > /dev/null 2>&1 || echo "$f"; done' _ |
+  sort)
 if [ -z "$drifted" ]; then
   echo "check-format: ${#files[@]} files formatted as .clang-format says"
   exit 0
