@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/Guide.h"
+#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"

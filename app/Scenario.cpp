@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/Files.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/World.h"

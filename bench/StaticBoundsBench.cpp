@@ -13,6 +13,7 @@
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/PhysicsWorld.h"

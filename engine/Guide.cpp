@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/Object.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

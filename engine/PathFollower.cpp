@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Animation.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 

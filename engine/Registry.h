@@ -15,15 +15,10 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/RegistryFwd.h"
 #include "engine/Watched.h"
 
 namespace engine {
-
-using Json = nlohmann::json;
-
-// Argument of a named operation.
-using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
-enum class ArgType { None, Int, Float, Bool, Text };
 
 struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -80,9 +75,6 @@ struct KindInfo {
 };
 
 // ---- codecs: how a field type is read from and written to JSON ----
-
-template <class T, class = void>
-struct Codec;
 
 std::string jsonTypeName(const Json& j);
 [[noreturn]] void fieldTypeError(const char* expected, const Json& j);
@@ -368,14 +360,17 @@ template <class C>
 class Kind : public Fields<C> {
  public:
   explicit Kind(KindInfo& info) : Fields<C>(info.fields), info_(info) {}
-  template <class M>
-  Kind& field(const char* name, M C::*member) {
-    Fields<C>::field(name, member);
+  // A member of a base class (fields several kinds share) counts as the kind's own.
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  Kind& field(const char* name, M B::*member) {
+    Fields<C>::field(name, static_cast<M C::*>(member));
     return *this;
   }
-  template <class M>
-  Kind& state(const char* name, M C::*member) {
-    Fields<C>::state(name, member);
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  Kind& state(const char* name, M B::*member) {
+    Fields<C>::state(name, static_cast<M C::*>(member));
     return *this;
   }
   Kind& op(const char* name, void (C::*fn)()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -20,6 +21,8 @@ int MeshName::index() const {
   index_ = it == names.end() ? -1 : static_cast<int>(it - names.begin());
   return index_;
 }
+
+Json Codec<MeshName>::write(const MeshName& v) { return v.value; }
 
 void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   if (!j.is_string()) fieldTypeError(expected, j);

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 
@@ -61,7 +61,7 @@ struct Codec<MeshName> {
   static constexpr const char* expected =
       "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel or person";
   static void read(MeshName& v, const Json& j, ReadContext& ctx);
-  static Json write(const MeshName& v) { return v.value; }
+  static Json write(const MeshName& v);
 };
 
 struct Material {

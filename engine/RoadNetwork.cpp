@@ -4,6 +4,7 @@
 #include <limits>
 #include <queue>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/Files.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {

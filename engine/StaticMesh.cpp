@@ -1,5 +1,7 @@
 #include "engine/StaticMesh.h"
 
+#include "engine/Registry.h"
+
 namespace engine {
 
 static_assert(sizeof(float) == 4 && sizeof(int) == 4, "packed lists hold 32-bit values");

@@ -1,5 +1,6 @@
 #include "engine/UI.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -26,6 +27,13 @@ void UIBinding::invoke() const {
   }
   Registry::call(*c, op, arg);
 }
+
+void Codec<FillAmount>::read(FillAmount& v, const Json& j, ReadContext&) {
+  if (!j.is_number()) fieldTypeError(expected, j);
+  v = j.get<float>();
+}
+
+Json Codec<FillAmount>::write(const FillAmount& v) { return static_cast<float>(v); }
 
 void Codec<UIBinding>::read(UIBinding& v, const Json& j, ReadContext& ctx) {
   Json arg;

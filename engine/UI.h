@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 
@@ -74,11 +74,8 @@ class FillAmount {
 template <>
 struct Codec<FillAmount> {
   static constexpr const char* expected = "a number";
-  static void read(FillAmount& v, const Json& j, ReadContext&) {
-    if (!j.is_number()) fieldTypeError(expected, j);
-    v = j.get<float>();
-  }
-  static Json write(const FillAmount& v) { return static_cast<float>(v); }
+  static void read(FillAmount& v, const Json& j, ReadContext&);
+  static Json write(const FillAmount& v);
 };
 
 class Image : public Component {

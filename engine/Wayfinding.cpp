@@ -4,6 +4,7 @@
 
 #include "engine/Guide.h"
 #include "engine/Object.h"
+#include "engine/Registry.h"
 #include "engine/RoadNetwork.h"
 #include "engine/World.h"
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/Audio.h"
+#include "engine/Registry.h"
 #include "engine/SceneLoader.h"
 #include "engine/Files.h"
 #include "engine/SettingsStore.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"

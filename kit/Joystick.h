@@ -5,7 +5,7 @@
 // ("LeftStick X" / "LeftStick Y" axes); the knob shows whichever moves it. Hidden, it reads 0.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace kit {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/physics/RaycastVehicle.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "kit/VehicleViewConfig.h"
 
+#include "engine/Registry.h"
+
 namespace kit {
 
 void VehicleViewConfig::describe(engine::Kind<VehicleViewConfig>& k) {

@@ -1,7 +1,7 @@
 #pragma once
 // How the chase and orbit cameras frame one bus.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace kit {
 

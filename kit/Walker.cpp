@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "engine/physics/CharacterController.h"

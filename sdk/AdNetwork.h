@@ -20,7 +20,7 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "sdk/Mediation.h"
 #include "sdk/NativeAds.h"
 
@@ -188,6 +188,10 @@ class AdNetwork : public engine::Component {
   void uncover(bool finished);
   void refreshMirrors();
   std::shared_ptr<const GeneratedImage> keepImage(const std::string& name, std::shared_ptr<const GeneratedImage> img);
+  // A product's native picture and the AdChoices logo, made once for every ad that shows
+  // them, each behind a handle of the asking ad's own.
+  static std::shared_ptr<const GeneratedImage> nativePicture(int product, int index);
+  static std::shared_ptr<const GeneratedImage> adChoicesPicture();
   void openLink(const std::string& link);
 
   MediationEvents events_;

@@ -20,6 +20,7 @@
 #include "app/Setup.h"
 #include "engine/Guide.h"
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"

@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshAgent.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/nav/NavWorld.h"
 

@@ -13,7 +13,7 @@
 //               isStopped        holds the agent where it is (it brakes), keeping its path
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 

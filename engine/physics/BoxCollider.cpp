@@ -1,5 +1,6 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/Registry.h"
 #include "engine/physics/ShapeChecks.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 // step. Only an active, enabled controller is in the world; a hidden walker keeps still.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 

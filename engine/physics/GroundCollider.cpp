@@ -1,5 +1,7 @@
 #include "engine/physics/GroundCollider.h"
 
+#include "engine/Registry.h"
+
 namespace engine {
 
 bool GroundCollider::shape(ShapeDesc& out, std::string&) const {

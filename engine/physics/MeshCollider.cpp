@@ -1,5 +1,6 @@
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/Registry.h"
 #include "engine/physics/ShapeChecks.h"
 
 namespace engine {

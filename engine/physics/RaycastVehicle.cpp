@@ -1,5 +1,6 @@
 #include "engine/physics/RaycastVehicle.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"

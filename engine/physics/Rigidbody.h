@@ -4,7 +4,7 @@
 // transform after every physics step; kinematic ones follow the transform.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/physics/SphereCollider.h"
 
+#include "engine/Registry.h"
 #include "engine/physics/ShapeChecks.h"
 
 namespace engine {

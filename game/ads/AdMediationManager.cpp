@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/menus/BusSelectionScriptNew.h"

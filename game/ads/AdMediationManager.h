@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "sdk/Mediation.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Registry.h"
 
 namespace game {
 

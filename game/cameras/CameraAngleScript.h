@@ -1,7 +1,7 @@
 #pragma once
 // A trigger volume that drops the vehicle camera below the bus when the bus drives in.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

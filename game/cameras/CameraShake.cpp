@@ -1,6 +1,7 @@
 #include "game/cameras/CameraShake.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 

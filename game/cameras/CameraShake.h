@@ -3,7 +3,7 @@
 #include <random>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

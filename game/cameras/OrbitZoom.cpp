@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "game/cameras/VehicleCameraController.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 // the wheel during a drag, and a player at a desk turns the wheel without pressing first.
 // Sits beside the VehicleCameraController on the main camera.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // A stand-alone camera at a fixed pitch around the player, pulled in front of whatever
 // would hide the player from it.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

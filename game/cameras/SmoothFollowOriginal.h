@@ -2,7 +2,7 @@
 // A chase camera for the player with three viewing angles, each set by an anchor object
 // whose local yaw is added to the player's heading.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/Input.h"
 #include "engine/SettingsStore.h"
+#include "engine/Registry.h"
 #include "engine/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/World.h"

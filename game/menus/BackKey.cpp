@@ -1,6 +1,7 @@
 #include "game/menus/BackKey.h"
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 
 namespace game {
 

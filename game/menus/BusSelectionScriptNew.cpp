@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/ads/AdRequests.h"

@@ -1,5 +1,6 @@
 #include "game/menus/EnvironmentHandler.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/menus/GameConstants.h"
 

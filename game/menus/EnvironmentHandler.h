@@ -1,7 +1,7 @@
 #pragma once
 // The environment screen: keeps the chosen environment for this run and opens the garage.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "game/menus/GameConstants.h"
 
+#include "engine/Registry.h"
+
 namespace game {
 
 int GameConstants::enviormentNo = 1;

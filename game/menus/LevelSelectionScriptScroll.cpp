@@ -1,5 +1,6 @@
 #include "game/menus/LevelSelectionScriptScroll.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/World.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The plain level list without modes, which leads to the environment screen.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

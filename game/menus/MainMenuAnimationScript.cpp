@@ -1,5 +1,6 @@
 #include "game/menus/MainMenuAnimationScript.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace game {

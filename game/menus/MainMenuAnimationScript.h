@@ -1,7 +1,7 @@
 #pragma once
 // The main menu's background pictures, one after another every six seconds.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/ads/AdRequests.h"

@@ -2,7 +2,7 @@
 // The main menu: play, the settings bar with the sound and music switches, the rate-us and
 // exit dialogs, and the store links.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "game/menus/ModeSelectionScript.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/progress/ClickSound.h"

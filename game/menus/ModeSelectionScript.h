@@ -1,7 +1,7 @@
 #pragma once
 // The mode screen: stores the chosen game mode and opens the level list.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/progress/GameplayScript.h"

@@ -1,6 +1,7 @@
 #include "game/missions/ChallanPositionScript.h"
 
 #include "engine/Animation.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"

@@ -2,7 +2,7 @@
 // The traffic-fine post: the walker reaching it stops the joystick and shows the fine
 // dialog; the dialog's confirmation clears it and releases a passenger.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

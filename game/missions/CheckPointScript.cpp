@@ -1,19 +1,20 @@
 #include "game/missions/CheckPointScript.h"
 
 #include "engine/Animation.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
 #include "game/missions/FailZone.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
-#include "game/progress/TimeTrialScript.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/progress/StoredChoices.h"
+#include "game/progress/TimeTrialScript.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/missions/CollisionDetection.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 class Rigidbody;

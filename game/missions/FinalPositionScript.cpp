@@ -1,62 +1,30 @@
 #include "game/missions/FinalPositionScript.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
-#include "game/missions/ParkingPositionScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/TimeTrialScript.h"
 
 namespace game {
 
 using engine::Log;
-using engine::need;
 
 int FinalPositionScript::PassengerCount = 0;
 
 void FinalPositionScript::Start() {
-  stopbay::findBuses(*this, Buses);
+  StopBay::Start();
   PassengerCount = 0;
-  isPassengerIsInTheBus = false;
-  isInParkingPosition = false;
-  isReadyTostartParking = false;
 }
 
-void FinalPositionScript::OnTriggerEnter(engine::Collider& other) {
-  if (!stopbay::isBus(other)) return;
-  isInParkingPosition = true;
-  stopbay::showBar(*parkingImage, true);
-}
-
-void FinalPositionScript::OnTriggerExit(engine::Collider& other) {
-  if (!stopbay::isBus(other)) return;
-  isInParkingPosition = false;
-  parkingImage->fillAmount = 0;
-  stopbay::showBar(*parkingImage, false);
-}
-
-void FinalPositionScript::Update() {
-  if (isInParkingPosition && !isReadyTostartParking && stopbay::fill(*parkingImage, time().deltaTime))
-    ActivateParking();
-  if (isReadyTostartParking && !isPassengerIsInTheBus) stopbay::freeBuses(Buses, true);
-  if (PassengerCount == 1 && !isPassengerIsInTheBus) DriveBusAgain();
-}
-
-void FinalPositionScript::ActivateParking() {
-  stopbay::driverControls(false);
-  parkingImage->fillAmount = 0;
-  isReadyTostartParking = true;
-  stopbay::parkBuses(transform(), Buses);
-  MainCamera->SetActive(false);
-  ParkingCamera->SetActive(true);
-  need(transform().find("arrow"), "the bay's child \"arrow\"").gameObject().SetActive(false);
-  transform().child(0).gameObject().SetActive(false);
+void FinalPositionScript::parked() {
   Invoke("DoorOpenButtonClicked", 1.5f);
   Log::Info("bus parked at the last stop " + gameObject().name);
 }
 
 void FinalPositionScript::DoorOpenButtonClicked() {
   Characters->SetActive(true);
-  stopbay::walkPassenger(*this);
+  walkPassenger();
 }
 
 void FinalPositionScript::DriveBusAgain() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/Time.h"
 #include "engine/World.h"

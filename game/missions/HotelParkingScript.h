@@ -2,7 +2,7 @@
 // The hotel's entrance bay: the car parked here is frozen, and the player is sent on foot
 // to the valet.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // The hotel car park's final bay: the parked car is frozen and the camera circles it until
 // the level is complete.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/Object.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Rigidbody.h"
 

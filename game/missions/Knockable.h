@@ -4,7 +4,7 @@
 // was placed, so that a revived bus meets the hurdle it crashed into.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "game/missions/OffRoundAngle.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "game/Lookup.h"

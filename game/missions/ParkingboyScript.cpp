@@ -1,5 +1,6 @@
 #include "game/missions/ParkingboyScript.h"
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/Lookup.h"

@@ -2,7 +2,7 @@
 // The valet: meeting him shows his dialog; its OK plays the key hand-over and gives the
 // player the valet to walk back to the car.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/Routine.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "game/missions/PassengerEndPosition.h"
 
+#include "engine/Registry.h"
 #include "engine/physics/Collider.h"
 #include "game/missions/ParkingPositionScript.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where a boarding passenger's walk ends, beside the bus door: the passenger is aboard.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Where the alighting passenger's walk ends at the last stop: the passenger has arrived.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "game/missions/PlayerSitInCar.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"

@@ -2,7 +2,7 @@
 // On the walker's reach trigger: offers the enter-car button at the bus and switches back
 // from walking to driving.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/missions/StuntFinalPosition.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

@@ -2,7 +2,7 @@
 // The final platform of a stunt track: the player's vehicle arriving on it wins the level,
 // unless a fail or the clock decided the level first.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 class Collider;

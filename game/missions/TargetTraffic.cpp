@@ -1,6 +1,7 @@
 #include "game/missions/TargetTraffic.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/missions/TrafficRandom.h"
 

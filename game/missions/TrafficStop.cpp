@@ -1,6 +1,7 @@
 #include "game/missions/TrafficStop.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "game/vehicle/SpeedMeter.h"

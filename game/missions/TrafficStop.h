@@ -2,7 +2,7 @@
 // A stoppable traffic car: the player pulls up at it, its wheels stop, the stop-car button
 // shows, and pressing it sends the driver on foot to the fine post.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace game {

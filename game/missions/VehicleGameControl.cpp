@@ -1,6 +1,7 @@
 #include "game/missions/VehicleGameControl.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Buttons of the level-complete dialog.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

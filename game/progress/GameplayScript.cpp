@@ -1,6 +1,7 @@
 #include "game/progress/GameplayScript.h"
 
 #include "engine/Audio.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/Lookup.h"

@@ -1,5 +1,7 @@
 #include "game/progress/LevelBriefing.h"
 
+#include "engine/Registry.h"
+
 namespace game {
 
 void LevelBriefing::OnEnable() {

@@ -1,5 +1,6 @@
 #include "game/progress/LevelManagerScript.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "game/progress/StoredChoices.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writes the level caption of the driving view.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace game {

@@ -1,13 +1,14 @@
 #include "game/progress/PauseMenuScript.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/ads/AdRequests.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameplayScript.h"
-#include "game/vehicle/VehicleStandardInput.h"
 #include "game/progress/StoredChoices.h"
+#include "game/vehicle/VehicleStandardInput.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // The pause dialog and the choice of control scheme.
 #include "engine/Animation.h"
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A developer aid: F writes a numbered screenshot.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

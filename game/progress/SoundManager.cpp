@@ -1,5 +1,6 @@
 #include "game/progress/SoundManager.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/progress/StoredChoices.h"

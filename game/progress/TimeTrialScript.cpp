@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/Lookup.h"

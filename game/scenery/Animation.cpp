@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 //
 // Registered as "ObstacleAnimation": the engine's clip player already owns "Animation".
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

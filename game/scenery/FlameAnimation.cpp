@@ -1,5 +1,7 @@
 #include "game/scenery/FlameAnimation.h"
 
+#include "engine/Registry.h"
+
 namespace game {
 
 using engine::WaitForSeconds;

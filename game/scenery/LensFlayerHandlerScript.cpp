@@ -1,5 +1,7 @@
 #include "game/scenery/LensFlayerHandlerScript.h"
 
+#include "engine/Registry.h"
+
 namespace game {
 
 using engine::WaitForSeconds;

@@ -2,7 +2,7 @@
 // The light bar of an emergency vehicle: two quick blue flashes, then two red, for ever
 // (one cycle a second). Freezes with the game.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/Render.h"
 #include "engine/Routine.h"
 

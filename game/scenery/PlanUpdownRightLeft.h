@@ -2,7 +2,7 @@
 // A lift that shuttles between two heights: it climbs until it passes `yPosUP`, descends
 // until it drops below `yPosDown`, rests for one frame and climbs again.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/scenery/StopAnimation.h"
 
 #include "engine/Animation.h"
+#include "engine/Registry.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // Effects that wait or slow down: a clip that starts `animtimestart` seconds into the level
 // (`StopAnimation`) and an animator that plays at 0.15 of its speed (`testanimator`).
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/scenery/View.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // Props that keep facing something: `View` faces the object the scene names, `lookAt`
 // faces the player's vehicle. Without a target they warn once and stay as they are.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

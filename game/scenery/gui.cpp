@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/World.h"
 

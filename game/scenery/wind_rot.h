@@ -2,7 +2,7 @@
 // A windmill's rotor. It turns a fixed step every frame, not every second, so it keeps
 // turning behind a paused game and spins faster on a faster phone.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

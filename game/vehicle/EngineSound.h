@@ -4,7 +4,7 @@
 // While the level is frozen (a dialog, the pause menu) the engine idles quietly.
 #include "engine/Audio.h"
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/vehicle/PlayerControl.h"
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "kit/DemoCar.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard control of the demonstration car; it plays no part in driving the bus.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

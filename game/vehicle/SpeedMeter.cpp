@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 

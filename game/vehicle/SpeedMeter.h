@@ -1,7 +1,7 @@
 #pragma once
 // HUD speedometer and the spinning visuals of cars and buttons.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace game {

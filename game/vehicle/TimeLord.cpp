@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "kit/VehicleController.h"

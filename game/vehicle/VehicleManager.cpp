@@ -1,10 +1,11 @@
 #include "game/vehicle/VehicleManager.h"
 
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "game/progress/StoredChoices.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleViewConfig.h"
-#include "game/progress/StoredChoices.h"
 
 namespace game {
 

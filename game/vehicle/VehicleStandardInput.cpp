@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
@@ -13,8 +14,8 @@
 #include "game/Lookup.h"
 #include "game/missions/CheckPointScript.h"
 #include "game/progress/GameplayScript.h"
-#include "game/vehicle/VehicleNitro.h"
 #include "game/progress/StoredChoices.h"
+#include "game/vehicle/VehicleNitro.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "kit/VehicleController.h"
 
 namespace game {

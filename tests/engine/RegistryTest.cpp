@@ -9,6 +9,8 @@
 
 #include "tests/engine/TestKinds.h"
 
+#include "engine/Registry.h"
+
 namespace enginetest {
 namespace {
 using engine::OpArg;

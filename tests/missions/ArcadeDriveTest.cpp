@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Scenario.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "game/missions/StuntFinalPosition.h"

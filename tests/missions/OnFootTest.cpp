@@ -8,6 +8,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Render.h"
+#include "engine/Registry.h"
 #include "tests/render/SceneFixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Animation.h"
+#include "engine/Registry.h"
 #include "engine/Render.h"
 #include "engine/UI.h"
 #include "game/scenery/gui.h"

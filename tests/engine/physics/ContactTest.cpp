@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/physics/GroundCollider.h"
+#include "engine/Registry.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 

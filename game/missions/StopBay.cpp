@@ -1,0 +1,110 @@
+#include "game/missions/StopBay.h"
+
+#include "engine/Animation.h"
+#include "engine/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/Lookup.h"
+#include "game/progress/GameplayScript.h"
+#include "game/vehicle/VehicleStandardInput.h"
+
+namespace game {
+
+using engine::need;
+
+namespace {
+
+bool isBus(const engine::Collider& other) { return other.gameObject().CompareTag("Player"); }
+
+// Adds the frame's game time to the bar; true when it was full already (time to take over).
+bool fill(engine::Image& bar, float dt) {
+  const float f = bar.fillAmount;
+  if (f < 1) bar.fillAmount = f + dt;
+  return f >= 1;
+}
+
+}  // namespace
+
+void StopBay::Start() {
+  // The four buses, children 0..3 of "Cars".
+  engine::Transform& cars = need(Find("Cars"), "the object named \"Cars\"").transform();
+  Buses.assign(4, {});
+  for (int i = 0; i < 4; ++i) Buses[static_cast<std::size_t>(i)] = &cars.child(i).gameObject();
+  isPassengerIsInTheBus = false;
+  isInParkingPosition = false;
+  isReadyTostartParking = false;
+}
+
+void StopBay::OnTriggerEnter(engine::Collider& other) {
+  if (!isBus(other)) return;
+  isInParkingPosition = true;
+  parkingImage->gameObject().SetActive(true);
+}
+
+void StopBay::OnTriggerExit(engine::Collider& other) {
+  if (!isBus(other)) return;
+  isInParkingPosition = false;
+  parkingImage->fillAmount = 0;
+  parkingImage->gameObject().SetActive(false);
+}
+
+void StopBay::Update() {
+  if (isInParkingPosition && !isReadyTostartParking && fill(*parkingImage, time().deltaTime)) ActivateParking();
+  // A pedal press lets the bus go (the input adapter clears the kinematic flag): while the
+  // passenger walks, the stop keeps every bus frozen.
+  if (isReadyTostartParking && !isPassengerIsInTheBus) freeBuses(true);
+  if (passengersArrived() == 1 && !isPassengerIsInTheBus) DriveBusAgain();
+}
+
+void StopBay::ActivateParking() {
+  driverControls(false);
+  parkingImage->fillAmount = 0;
+  isReadyTostartParking = true;
+  // Every bus onto the bay's x/z, keeping its own height, turned as the bay, and frozen.
+  const engine::Vec3 at = transform().position();
+  for (const engine::ObjectRef& b : Buses) {
+    engine::Transform& t = b->transform();
+    t.setPosition({at.x, t.position().y, at.z});
+    t.setRotation(transform().rotation());
+    auto& rb = need(b->GetComponent<engine::Rigidbody>(), "a Rigidbody on " + b->name);
+    rb.isKinematic = true;
+    // Parked means at rest: the bus must not roll off with the speed it came in at.
+    rb.velocity = {0, 0, 0};
+    rb.angularVelocity = {0, 0, 0};
+  }
+  MainCamera->SetActive(false);
+  ParkingCamera->SetActive(true);
+  need(transform().find("arrow"), "the bay's child \"arrow\"").gameObject().SetActive(false);
+  transform().child(0).gameObject().SetActive(false);
+  parked();
+}
+
+void StopBay::freeBuses(bool frozen) {
+  for (const engine::ObjectRef& b : Buses)
+    need(b->GetComponent<engine::Rigidbody>(), "a Rigidbody on " + b->name).isKinematic = frozen;
+}
+
+void StopBay::walkPassenger() {
+  engine::Transform& group = need(transform().find("Characters"), "the bay's child \"Characters\"");
+  engine::SceneObject& passenger = group.child(0).gameObject();
+  need(passenger.GetComponent<engine::Animator>(), "an Animator on " + passenger.path()).SetBool("walk", true);
+}
+
+void StopBay::driverControls(bool shown) {
+  // A pedal or steering button held as the controls go would never see its release: the
+  // inputs are let go here, before the buses are frozen (letting go of the pedal frees them).
+  if (!shown)
+    withInstance<VehicleStandardInput>("VehicleStandardInput", "SetRaceInput(0)", [](VehicleStandardInput& in) {
+      in.SetRaceInput(0);
+      in.SetSteerInput(0);
+    });
+  withInstance<GameplayScript>("GameplayScript", shown ? "ShowGameButtons()" : "HideGameButtons()",
+                               [shown](GameplayScript& g) {
+                                 if (!shown)
+                                   g.HideGameButtons();
+                                 else if (!GameplayScript::isGameComplete)
+                                   g.ShowGameButtons();
+                               });
+}
+
+}  // namespace game
