@@ -5,9 +5,9 @@
 // goal, checkpoint or final platform) along the town's roads, and reports each milestone.
 //
 //   busgame --autopilot MODE LEVEL [--window]
+#include <cstdint>
 #include <ostream>
 #include <string>
-#include <cstdint>
 #include <unordered_map>
 #include <vector>
 

@@ -36,8 +36,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_probe(const char* what) {
       const std::string path = q.substr(5);
       for (const auto& e : engine::ui::layout(w, w.screenSize)) {
         if (e.object == w.findPath(path)) {
-          j["rect"] = {e.rect.x / w.screenSize.x, 1 - (e.rect.y + e.rect.h) / w.screenSize.y,
-                       e.rect.w / w.screenSize.x, e.rect.h / w.screenSize.y};
+          j["rect"] = {e.rect.x / w.screenSize.x, 1 - (e.rect.y + e.rect.h) / w.screenSize.y, e.rect.w / w.screenSize.x,
+                       e.rect.h / w.screenSize.y};
           break;
         }
       }

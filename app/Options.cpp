@@ -148,7 +148,8 @@ bool checkEnvironment(std::string& error) {
   if (const char* seed = std::getenv("BUSGAME_SEED"); seed && *seed) {
     long long n = -1;
     if (!wholeNumber(seed, n) || n < 0 || n > 4294967295LL) {
-      error = "BUSGAME_SEED must be a whole number from 0 to 4294967295, not \"" + std::string(seed).substr(0, 60) + "\"";
+      error =
+          "BUSGAME_SEED must be a whole number from 0 to 4294967295, not \"" + std::string(seed).substr(0, 60) + "\"";
       return false;
     }
   }

@@ -502,10 +502,14 @@ struct ScenarioRunner::Steps {
 
   static Fn find(const std::string& key) {
     static const std::pair<std::string_view, Fn> kKinds[] = {
-        {"store", &store},     {"clearStore", &clearStore}, {"platform", &platform}, {"dt", &dt},
-        {"load", &load},       {"frames", &frames},         {"seconds", &seconds},   {"press", &press},
-        {"pointer", &pointer}, {"key", &Steps::key},        {"axis", &axis},         {"tilt", &tilt},
-        {"set", &set},         {"move", &move},             {"activate", &activate}, {"expect", &Steps::expect},
+        {"store", &store},       {"clearStore", &clearStore},
+        {"platform", &platform}, {"dt", &dt},
+        {"load", &load},         {"frames", &frames},
+        {"seconds", &seconds},   {"press", &press},
+        {"pointer", &pointer},   {"key", &Steps::key},
+        {"axis", &axis},         {"tilt", &tilt},
+        {"set", &set},           {"move", &move},
+        {"activate", &activate}, {"expect", &Steps::expect},
     };
     for (const auto& [name, fn] : kKinds)
       if (name == key) return fn;

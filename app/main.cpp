@@ -4,15 +4,16 @@
 
 #include "app/Autopilot.h"
 #include "app/BrowserHooks.h"
+#include "app/Links.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/Setup.h"
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
-#include "render/Frontend.h"
+#include "frontend/Frontend.h"
 #include "sdk/AdNetwork.h"
-#include "app/Links.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 class AutopilotExit : public engine::Component {
  public:
   const app::Autopilot* pilot = nullptr;
-  double linger = 2;  // real seconds the result stays on screen
+  double linger = 2;      // real seconds the result stays on screen
   int* status = nullptr;  // where the verdict goes: 0 won, 1 not
   void Update() override {
     if (pilot == nullptr || !pilot->result.finished) return;

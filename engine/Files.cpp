@@ -29,7 +29,8 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
     error = "is not a regular file (a pipe or a device)";
     ok = false;
   } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-    error = "is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " such a file may have";
+    error = "is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
+            " such a file may have";
     ok = false;
   }
   if (ok) {

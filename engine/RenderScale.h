@@ -39,7 +39,7 @@ class Governor {
   double period_;
   float lowest_;
   float scale_ = 1.0f;
-  double lateSum_ = 0;   // of the current window
+  double lateSum_ = 0;  // of the current window
   int frames_ = 0;
   int calmWindows_ = 0;  // in a row with time to spare
   int calmNeeded_ = 4;   // windows of calm before a step up

@@ -259,7 +259,8 @@ void SettingsStore::open() {
   if (viaLink_ && (!fs::is_regular_file(status) || fs::file_size(file, ec) == 0)) {
     // Through a link we write only into a settings file of ours; creating or filling the
     // file at its other end would write wherever the link points.
-    Log::Warning("settings: '" + path_ + "' is a link to " + (existed ? "a file that is not a settings file" : "nothing") +
+    Log::Warning("settings: '" + path_ + "' is a link to " +
+                 (existed ? "a file that is not a settings file" : "nothing") +
                  " of this game; running memory-only, changes will not be saved");
     return;
   }

@@ -63,7 +63,7 @@ class SettingsStore {
   // Another running game holds the file; this store runs memory-only and has read nothing.
   bool heldElsewhere() const;
   const std::string& heldBy() const;  // "process 1234", or "" when it could not be told
-  std::size_t size() const;         // number of keys
+  std::size_t size() const;           // number of keys
 
   // $BUSGAME_STORE if set (set to "" = memory only), else $XDG_DATA_HOME/busgame/settings.db,
   // else $HOME/.local/share/busgame/settings.db. An empty or relative XDG_DATA_HOME and an
@@ -108,8 +108,8 @@ class SettingsStore {
   int lockFd_ = -1;
   bool heldElsewhere_ = false;
   std::string heldBy_;
-  bool viaLink_ = false;      // the path is a symbolic link
-  bool retry_ = false;        // the file failed for a reason of the moment: try it again
+  bool viaLink_ = false;        // the path is a symbolic link
+  bool retry_ = false;          // the file failed for a reason of the moment: try it again
   bool commitFailing_ = false;  // the last commit failed; said once, until one succeeds
   std::chrono::steady_clock::time_point nextRetry_{};
 };

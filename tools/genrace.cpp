@@ -27,37 +27,40 @@ Json v3(double x, double y, double z) { return Json::array({x, y, z}); }
 
 // A world point `f` metres ahead and `r` to the right of (x, z) on heading `h`.
 Json at(double x, double z, double h, double f = 0, double r = 0) {
-  return v3(round2(x + std::sin(rad(h)) * f + std::cos(rad(h)) * r), 0, round2(z + std::cos(rad(h)) * f - std::sin(rad(h)) * r));
+  return v3(round2(x + std::sin(rad(h)) * f + std::cos(rad(h)) * r), 0,
+            round2(z + std::cos(rad(h)) * f - std::sin(rad(h)) * r));
 }
 
 Json part(const std::string& name, Json pos, Json scale, const std::string& color, const std::string& mesh = "box") {
-  return {{"name", name},
-          {"position", std::move(pos)},
-          {"scale", std::move(scale)},
-          {"components",
-           Json::array({{{"kind", "MeshRenderer"}, {"mesh", mesh}, {"materials", Json::array({{{"color", color}}})}}})}};
+  return {
+      {"name", name},
+      {"position", std::move(pos)},
+      {"scale", std::move(scale)},
+      {"components",
+       Json::array({{{"kind", "MeshRenderer"}, {"mesh", mesh}, {"materials", Json::array({{{"color", color}}})}}})}};
 }
 
 Json opponent(int n, Json pos, double heading, double speed, const std::string& color) {
-  return {{"name", "Opponent" + std::to_string(n)},
-          {"prefab", "prefabs/traffic/Sedan.json"},
-          {"tag", "Opponent"},
-          {"position", std::move(pos)},
-          {"rotation", v3(0, heading, 0)},
-          {"components", Json::array({{{"kind", "NavMeshAgent"},
-                                       {"speed", speed},
-                                       {"acceleration", 2.5},
-                                       {"isStopped", true},
-                                       {"angularSpeed", 240.0}},
-                                      {{"kind", "TargetTraffic"},
-                                       {"targetPathArrayDestintations", Json::array({kLevel + "/Race/FinishLine"})}}})},
-          {"overrides",
-           {{"Chassis:MeshRenderer.materials", Json::array({{{"color", color}}})}, {"Body:BoxCollider.enabled", true}}},
-          {"children",
-           Json::array({{{"name", "HurdleFeeler"},
-                         {"position", v3(0, 1, 6)},
-                         {"components", Json::array({{{"kind", "BoxCollider"}, {"isTrigger", true}, {"size", v3(5, 2, 8)}},
-                                                     {{"kind", "HurdleDetectionEnemies"}}})}}})}};
+  return {
+      {"name", "Opponent" + std::to_string(n)},
+      {"prefab", "prefabs/traffic/Sedan.json"},
+      {"tag", "Opponent"},
+      {"position", std::move(pos)},
+      {"rotation", v3(0, heading, 0)},
+      {"components", Json::array({{{"kind", "NavMeshAgent"},
+                                   {"speed", speed},
+                                   {"acceleration", 2.5},
+                                   {"isStopped", true},
+                                   {"angularSpeed", 240.0}},
+                                  {{"kind", "TargetTraffic"},
+                                   {"targetPathArrayDestintations", Json::array({kLevel + "/Race/FinishLine"})}}})},
+      {"overrides",
+       {{"Chassis:MeshRenderer.materials", Json::array({{{"color", color}}})}, {"Body:BoxCollider.enabled", true}}},
+      {"children",
+       Json::array({{{"name", "HurdleFeeler"},
+                     {"position", v3(0, 1, 6)},
+                     {"components", Json::array({{{"kind", "BoxCollider"}, {"isTrigger", true}, {"size", v3(5, 2, 8)}},
+                                                 {{"kind", "HurdleDetectionEnemies"}}})}}})}};
 }
 
 // A road-works cart that slides from the left kerb across the left lane to the centre line and
@@ -69,18 +72,22 @@ Json cart(int n, const Json& c, int run, double clear, double speed) {
   Json body = {
       {"name", name},
       {"tag", "Hurdle"},
-      {"components", Json::array({{{"kind", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                                  {{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 1, 0)}, {"size", v3(2.2, 2, 3.2)}},
-                                  {{"kind", "ObstacleAnimation"},
-                                   {"isHorizontalRight", true},
-                                   {"height", run},
-                                   {"CenterofMovement", -run / 2.0 - clear},
-                                   {"speed", speed}}})},
+      {"components",
+       Json::array({{{"kind", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+                    {{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 1, 0)}, {"size", v3(2.2, 2, 3.2)}},
+                    {{"kind", "ObstacleAnimation"},
+                     {"isHorizontalRight", true},
+                     {"height", run},
+                     {"CenterofMovement", -run / 2.0 - clear},
+                     {"speed", speed}}})},
       {"children", Json::array({part("Base", v3(0, 0.7, 0), v3(2.2, 1.0, 3.2), "#f39c12"),
                                 part("StripeA", v3(0, 1.25, 0.9), v3(2.25, 0.2, 0.4), "#111111"),
                                 part("StripeB", v3(0, 1.25, -0.9), v3(2.25, 0.2, 0.4), "#111111"),
                                 part("Beacon", v3(0, 1.5, 0), v3(0.4, 0.3, 0.4), "#ff8800", "cylinder")})}};
-  return {{"name", name + "Track"}, {"position", at(x, z, h)}, {"rotation", v3(0, h + 90, 0)}, {"children", Json::array({body})}};
+  return {{"name", name + "Track"},
+          {"position", at(x, z, h)},
+          {"rotation", v3(0, h + 90, 0)},
+          {"children", Json::array({body})}};
 }
 
 const Json& childNamed(const Json& o, const std::string& name) {
@@ -115,33 +122,34 @@ std::string generate(const Json& d, const Json& template6) {
 
   const double sx = d.at("start").at(0).get<double>(), sz = d.at("start").at(1).get<double>();
   const double h = d.at("heading").get<double>(), speed = d.at("opponentSpeed").get<double>();
-  Json grid = {{"name", "Opponent"},
-               {"children", Json::array({opponent(1, at(sx, sz, h, 0, -6), h, speed, "#e67e22"),  // beside the bus, left
-                                         opponent(2, at(sx, sz, h, -10, -6), h, speed, "#9b59b6"),  // behind it
-                                         opponent(3, at(sx, sz, h, -20, -3.2), h, speed, "#1abc9c")})}};
+  Json grid = {
+      {"name", "Opponent"},
+      {"children", Json::array({opponent(1, at(sx, sz, h, 0, -6), h, speed, "#e67e22"),    // beside the bus, left
+                                opponent(2, at(sx, sz, h, -10, -6), h, speed, "#9b59b6"),  // behind it
+                                opponent(3, at(sx, sz, h, -20, -3.2), h, speed, "#1abc9c")})}};
   Json hurdles = Json::array();
   int n = 0;
   for (const Json& c : d.at("carts"))
-    hurdles.push_back(cart(++n, c, d.at("cartRun").get<int>(), d.at("cartClear").get<double>(),
-                           d.at("cartSpeed").get<double>()));
+    hurdles.push_back(
+        cart(++n, c, d.at("cartRun").get<int>(), d.at("cartClear").get<double>(), d.at("cartSpeed").get<double>()));
   Json race = {
       {"name", "Race"},
       {"children",
-       Json::array({{{"name", "Countdown"},
-                     {"active", false},
-                     {"components", Json::array({{{"kind", "StartingTime"},
-                                                  {"text", "Canvas/HUD/RaceCountdown:Text"},
-                                                  {"racers", kLevel + "/Opponent"}}})}},
-                    {{"name", "FinishLine"}, {"position", v3(fx, 0, fz + 4)}},
-                    {{"name", "OpponentFinish"},
-                     {"position", v3(fx, 0, fz)},
-                     {"rotation", v3(0, fh, 0)},
-                     {"components", Json::array({{{"kind", "BoxCollider"},
-                                                  {"isTrigger", true},
-                                                  {"center", v3(0, 2, 0)},
-                                                  {"size", v3(14, 4, 12)}},
-                                                 {{"kind", "CheckCarFinalDestination"}}})}},
-                    {{"name", "Hurdles"}, {"children", hurdles}}})},
+       Json::array(
+           {{{"name", "Countdown"},
+             {"active", false},
+             {"components", Json::array({{{"kind", "StartingTime"},
+                                          {"text", "Canvas/HUD/RaceCountdown:Text"},
+                                          {"racers", kLevel + "/Opponent"}}})}},
+            {{"name", "FinishLine"}, {"position", v3(fx, 0, fz + 4)}},
+            {{"name", "OpponentFinish"},
+             {"position", v3(fx, 0, fz)},
+             {"rotation", v3(0, fh, 0)},
+             {"components",
+              Json::array(
+                  {{{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 2, 0)}, {"size", v3(14, 4, 12)}},
+                   {{"kind", "CheckCarFinalDestination"}}})}},
+            {{"name", "Hurdles"}, {"children", hurdles}}})},
       {"components", Json::array({{{"kind", "RacePosition"},
                                    {"racers", kLevel + "/Opponent"},
                                    {"finish", kLevel + "/Race/FinishLine"},
@@ -154,10 +162,13 @@ std::string generate(const Json& d, const Json& template6) {
       {"components", Json::array({{{"kind", "LevelBriefing"},
                                    {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
                                    {"text", d.at("briefing")}}})},
-      {"children", Json::array({{{"name", "Objectives"},
-                                 {"children", Json::array({{{"name", "Gates"}, {"tag", "CheckpointRoute"}, {"children", gates}},
-                                                           final})}},
-                                clock, grid, race})}};
+      {"children",
+       Json::array(
+           {{{"name", "Objectives"},
+             {"children", Json::array({{{"name", "Gates"}, {"tag", "CheckpointRoute"}, {"children", gates}}, final})}},
+            clock,
+            grid,
+            race})}};
   return level.dump(1) + "\n";
 }
 
@@ -184,8 +195,8 @@ int main(int argc, char** argv) {
         generate(Json::parse(readAll(description)), Json::parse(readAll(scenes + "/prefabs/levels/Level6.json")));
     if (check) {
       if (readAll(output) == made) return 0;
-      std::cerr << output << " is not what " << description << " and level 6 make now; run: build/genrace " << description
-                << " " << scenes << "\n";
+      std::cerr << output << " is not what " << description << " and level 6 make now; run: build/genrace "
+                << description << " " << scenes << "\n";
       return 1;
     }
     std::ofstream out(output, std::ios::binary);

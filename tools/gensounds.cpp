@@ -3,13 +3,13 @@
 // click, levelcomplete, levelfail, engine (a hum loop), menumusic and gameplaymusic (loops),
 // horn (a two-tone bus horn), door (the pneumatic door: a hiss and a thud) and brake (the
 // air brake's release when the bus comes to a stop). The sounds themselves are made by
-// render/SoundSynth.cpp, which the browser build runs in the game.
+// frontend/SoundSynth.cpp, which the browser build runs in the game.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "render/SoundSynth.h"
+#include "frontend/SoundSynth.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -37,13 +37,13 @@ Json at(P2 p, double h, double f = 0, double r = 0, double y = 0) {
 Json point(P2 p, double y = 0) { return Json::array({p.x, y, p.z}); }
 
 Json box(const std::string& name, Json pos, Json scale, const std::string& color, bool transparent = false) {
-  return {{"name", name},
-          {"position", std::move(pos)},
-          {"scale", std::move(scale)},
-          {"components",
-           Json::array({{{"kind", "MeshRenderer"},
-                         {"mesh", "box"},
-                         {"materials", Json::array({{{"color", color}, {"transparent", transparent}}})}}})}};
+  return {
+      {"name", name},
+      {"position", std::move(pos)},
+      {"scale", std::move(scale)},
+      {"components", Json::array({{{"kind", "MeshRenderer"},
+                                   {"mesh", "box"},
+                                   {"materials", Json::array({{{"color", color}, {"transparent", transparent}}})}}})}};
 }
 Json v3(double x, double y, double z) { return Json::array({x, y, z}); }
 
@@ -68,35 +68,33 @@ Json guidePath(P2 from, P2 to, P2 origin, double h) {
     a["rotation"] = v3(0, std::round(ah * 10.0) / 10.0, 0);
     children.push_back(a);
   }
-  children.push_back({{"name", "Goal"},
-                      {"position", local(point(to), origin, h)},
-                      {"components", Json::array({{{"kind", "GuideTarget"},
-                                                   {"order", 0},
-                                                   {"label", "Fine post"},
-                                                   {"what", "walk"}}})}});
+  children.push_back(
+      {{"name", "Goal"},
+       {"position", local(point(to), origin, h)},
+       {"components",
+        Json::array({{{"kind", "GuideTarget"}, {"order", 0}, {"label", "Fine post"}, {"what", "walk"}}})}});
   return {{"name", "parking pathParent"},
           {"children", Json::array({{{"name", "Path"}, {"active", false}, {"children", children}}})}};
 }
 
 Json stoppable(const std::string& name, const std::string& prefab, P2 pos, double h, const std::string& color) {
-  return {{"name", name},
-          {"prefab", prefab},
-          {"position", point(pos)},
-          {"rotation", v3(0, h, 0)},
-          {"components", Json::array({{{"kind", "NavMeshAgent"}, {"speed", 9.0}, {"acceleration", 4.0}},
-                                      {{"kind", "BoxCollider"},
-                                       {"isTrigger", true},
-                                       {"center", v3(0, 1.5, -2)},
-                                       {"size", v3(9, 3, 16)}},
-                                      {{"kind", "TrafficStop"},
-                                       {"stopcarButton", "Canvas/HUD/StopCarButton"},
-                                       {"stopcarbuttonimage", "Canvas/HUD/StopCarButton:Image"},
-                                       {"parkingpath", kLevel + "/" + name + "/parking pathParent/Path"},
-                                       {"car", kLevel + "/" + name}},
-                                      {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Stop this car"}, {"what", "car"}}})},
-          {"overrides",
-           {{"Chassis:MeshRenderer.materials", Json::array({{{"color", color}}})}, {"Body:BoxCollider.enabled", true}}},
-          {"children", Json::array()}};
+  return {
+      {"name", name},
+      {"prefab", prefab},
+      {"position", point(pos)},
+      {"rotation", v3(0, h, 0)},
+      {"components",
+       Json::array({{{"kind", "NavMeshAgent"}, {"speed", 9.0}, {"acceleration", 4.0}},
+                    {{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 1.5, -2)}, {"size", v3(9, 3, 16)}},
+                    {{"kind", "TrafficStop"},
+                     {"stopcarButton", "Canvas/HUD/StopCarButton"},
+                     {"stopcarbuttonimage", "Canvas/HUD/StopCarButton:Image"},
+                     {"parkingpath", kLevel + "/" + name + "/parking pathParent/Path"},
+                     {"car", kLevel + "/" + name}},
+                    {{"kind", "GuideTarget"}, {"order", 1}, {"label", "Stop this car"}, {"what", "car"}}})},
+      {"overrides",
+       {{"Chassis:MeshRenderer.materials", Json::array({{{"color", color}}})}, {"Body:BoxCollider.enabled", true}}},
+      {"children", Json::array()}};
 }
 
 Json mover(Json flags) {
@@ -116,8 +114,10 @@ Json figure(const std::string& name, const std::string& shirt, bool active = tru
     // torso and head sway out of step with it, the arms wave.
     body["components"] =
         Json::array({mover({{"speed", 4.0}, {"isVerticalYAxisPingPong", true}, {"MaxAngleDeflection", 40}})});
-    torso["components"].push_back(mover({{"speed", 6.0}, {"isVerticalZAxisPingPong", true}, {"MaxAngleDeflection", 12}}));
-    head["components"].push_back(mover({{"speed", 8.0}, {"isVerticalZAxisPingPong", true}, {"MaxAngleDeflection", 20}}));
+    torso["components"].push_back(
+        mover({{"speed", 6.0}, {"isVerticalZAxisPingPong", true}, {"MaxAngleDeflection", 12}}));
+    head["components"].push_back(
+        mover({{"speed", 8.0}, {"isVerticalZAxisPingPong", true}, {"MaxAngleDeflection", 20}}));
   }
   parts.push_back(torso);
   parts.push_back(head);
@@ -128,7 +128,8 @@ Json figure(const std::string& name, const std::string& shirt, bool active = tru
           {{"name", side},
            {"position", v3(x, 1.45, 0)},
            {"components",
-            Json::array({mover({{"speed", x < 0 ? 7.0 : 5.0}, {"isPendolumMovement", true}, {"MaxAngleDeflection", 70}})})},
+            Json::array(
+                {mover({{"speed", x < 0 ? 7.0 : 5.0}, {"isPendolumMovement", true}, {"MaxAngleDeflection", 70}})})},
            {"children", Json::array({box("Sleeve", v3(0, -0.25, 0), v3(0.14, 0.55, 0.14), shirt)})}});
   body["children"] = parts;
   Json o = {{"name", name}, {"children", Json::array({body})}};
@@ -203,49 +204,52 @@ std::string generate(const Json& d, const Json& hotel) {
       {"name", "FinePost"},
       {"position", point(fine)},
       {"rotation", v3(0, 0, 0)},
-      {"components", Json::array({{{"kind", "BoxCollider"},
-                                   {"isTrigger", true},
-                                   {"center", v3(0, 1, 1.5)},
-                                   {"size", v3(5, 2.5, 3)}},
-                                  {{"kind", "ChallanPositionScript"},
-                                   {"challandialouge", "Canvas/HUD/TrafficFine/FineDialog"},
-                                   {"passengercharacter", kLevel + "/FinePost/Clerk"},
-                                   {"parkingpath", kLevel + "/SpeedingCar/parking pathParent/Path"}}})},
-      {"children",
-       Json::array({figure("Officer", "#457b9d"), figure("DancingOfficer", "#e63946", false, false, true),
-                    figure("Clerk", "#f4a261", false, true),
-                    {{"name", "Music"},
-                     {"components", Json::array({{{"kind", "AudioSource"},
-                                                  {"clip", "menumusic"},
-                                                  {"loop", true},
-                                                  {"playOnAwake", true},
-                                                  {"enabled", false}}})}},
-                    box("Booth", v3(0, 1.3, -1.6), v3(2.2, 2.6, 2.2), "#264653"),
-                    box("Roof", v3(0, 2.75, -1.6), v3(2.8, 0.3, 2.8), "#e9c46a"),
-                    box("Sign", v3(0, 3.4, -1.6), v3(2.4, 0.9, 0.15), "#1d3557"),
-                    box("Stripe", v3(0, 3.4, -1.51), v3(2.2, 0.25, 0.02), "#f1faee")})}};
+      {"components",
+       Json::array({{{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 1, 1.5)}, {"size", v3(5, 2.5, 3)}},
+                    {{"kind", "ChallanPositionScript"},
+                     {"challandialouge", "Canvas/HUD/TrafficFine/FineDialog"},
+                     {"passengercharacter", kLevel + "/FinePost/Clerk"},
+                     {"parkingpath", kLevel + "/SpeedingCar/parking pathParent/Path"}}})},
+      {"children", Json::array({figure("Officer", "#457b9d"),
+                                figure("DancingOfficer", "#e63946", false, false, true),
+                                figure("Clerk", "#f4a261", false, true),
+                                {{"name", "Music"},
+                                 {"components", Json::array({{{"kind", "AudioSource"},
+                                                              {"clip", "menumusic"},
+                                                              {"loop", true},
+                                                              {"playOnAwake", true},
+                                                              {"enabled", false}}})}},
+                                box("Booth", v3(0, 1.3, -1.6), v3(2.2, 2.6, 2.2), "#264653"),
+                                box("Roof", v3(0, 2.75, -1.6), v3(2.8, 0.3, 2.8), "#e9c46a"),
+                                box("Sign", v3(0, 3.4, -1.6), v3(2.4, 0.9, 0.15), "#1d3557"),
+                                box("Stripe", v3(0, 3.4, -1.51), v3(2.2, 0.25, 0.02), "#f1faee")})}};
   Json traffic = {
       {"name", "Traffic"},
       {"children",
-       Json::array({speeding, vanCar, stopZone("StopZone", pull, h), stopZone("VanStopZone", van, h + 180),
-                    {{"name", "PullOver"},
-                     {"tag", "trafficstop"},
-                     {"position", point(pull)},
-                     {"rotation", v3(0, h, 0)},
-                     {"components", Json::array({{{"kind", "BoxCollider"},
-                                                  {"isTrigger", true},
-                                                  {"center", v3(0, 1, 0)},
-                                                  {"size", v3(4, 2, 6)}}})},
-                     {"children", Json::array({{{"name", "Spot"}}})}},
-                    {{"name", "ExitSpot"}, {"position", point(waits, 0.1)}}, post})}};
-  Json level = {
-      {"name", "Level5"},
-      {"active", false},
-      {"components", Json::array({{{"kind", "LevelBriefing"},
-                                   {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
-                                   {"text", d.at("briefing")}}})},
-      {"children", Json::array({{{"name", "Objectives"}, {"children", Json::array({traffic})}},
-                                {{"name", "OnFoot"}, {"components", Json::array({exitCar})}}, driver, pivots})}};
+       Json::array(
+           {speeding,
+            vanCar,
+            stopZone("StopZone", pull, h),
+            stopZone("VanStopZone", van, h + 180),
+            {{"name", "PullOver"},
+             {"tag", "trafficstop"},
+             {"position", point(pull)},
+             {"rotation", v3(0, h, 0)},
+             {"components",
+              Json::array(
+                  {{{"kind", "BoxCollider"}, {"isTrigger", true}, {"center", v3(0, 1, 0)}, {"size", v3(4, 2, 6)}}})},
+             {"children", Json::array({{{"name", "Spot"}}})}},
+            {{"name", "ExitSpot"}, {"position", point(waits, 0.1)}},
+            post})}};
+  Json level = {{"name", "Level5"},
+                {"active", false},
+                {"components", Json::array({{{"kind", "LevelBriefing"},
+                                             {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
+                                             {"text", d.at("briefing")}}})},
+                {"children", Json::array({{{"name", "Objectives"}, {"children", Json::array({traffic})}},
+                                          {{"name", "OnFoot"}, {"components", Json::array({exitCar})}},
+                                          driver,
+                                          pivots})}};
   return level.dump(1) + "\n";
 }
 

@@ -540,12 +540,11 @@ struct Town {
       o["layer"] = kLightPropLayer;
       o["position"] = Json::array({round2(l.at.x), 0.05, round2(l.at.z)});
       o["rotation"] = Json::array({0, round2(l.yaw), 0});
-      o["components"] = Json::array({shape,
-                                     {{"kind", "BoxCollider"},
-                                      {"center", Json::array({0, 3.25, 0})},
-                                      {"size", Json::array({0.3, 6.5, 0.3})}},
-                                     {{"kind", "Rigidbody"}, {"mass", 150.0}, {"angularDrag", 1.0}, {"drag", 0.2}},
-                                     {{"kind", "Knockable"}}});
+      o["components"] = Json::array(
+          {shape,
+           {{"kind", "BoxCollider"}, {"center", Json::array({0, 3.25, 0})}, {"size", Json::array({0.3, 6.5, 0.3})}},
+           {{"kind", "Rigidbody"}, {"mass", 150.0}, {"angularDrag", 1.0}, {"drag", 0.2}},
+           {{"kind", "Knockable"}}});
       kids.push_back(o);
     }
     group["children"] = kids;

@@ -442,7 +442,8 @@ class Builder {
     o["components"] = Json::array({mesh("box", "#e67e22"),
                                    {{"kind", "PlanUpdownRightLeft"}, {"smooth", 1}, {"yPosUP", up}, {"yPosDown", down}},
                                    box(vec(1, 1, 1), nullptr, true)});
-    o["children"] = Json::array({part("Stripe", vec(0, 0, 0), vec((width + 0.02) / width, 0.5 / 2.6, 1.02), "#1c1c1c")});
+    o["children"] =
+        Json::array({part("Stripe", vec(0, 0, 0), vec((width + 0.02) / width, 0.5 / 2.6, 1.02), "#1c1c1c")});
     children_.push_back(o);
   }
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "app/Setup.h"
-#include "engine/Guide.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/world/Guide.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/VehicleController.h"
 
@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
     }
   }
   if (args.size() < 3) {
-    std::fprintf(stderr,
-                 "usage: %s MODE LEVEL OUT.json [SECONDS [UNTIL]] [--after-load STEP] [--before-end STEP]\n",
+    std::fprintf(stderr, "usage: %s MODE LEVEL OUT.json [SECONDS [UNTIL]] [--after-load STEP] [--before-end STEP]\n",
                  argv[0]);
     return 2;
   }

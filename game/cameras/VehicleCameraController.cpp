@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/Input.h"
-#include "engine/SettingsStore.h"
 #include "engine/Registry.h"
+#include "engine/SettingsStore.h"
 #include "engine/Time.h"
-#include "engine/physics/Physics.h"
 #include "engine/World.h"
+#include "engine/physics/Physics.h"
 #include "game/progress/GameplayScript.h"
 
 namespace game {
@@ -210,8 +210,7 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
     // Only scenery counts: the bus, traffic and knocked-over props move out of the way.
     for (int tries = 0; tries < 4 && travelled < nearest; ++tries) {
       engine::RaycastHit hit;
-      if (!engine::Physics::Raycast(start, dir, nearest - travelled, engine::Physics::DefaultRaycastLayers, hit))
-        break;
+      if (!engine::Physics::Raycast(start, dir, nearest - travelled, engine::Physics::DefaultRaycastLayers, hit)) break;
       if (hit.rigidbody == nullptr) {
         nearest = std::min(nearest, travelled + hit.distance);
         break;

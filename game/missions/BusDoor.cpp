@@ -1,7 +1,8 @@
 #include "game/missions/BusDoor.h"
 
-#include "engine/Guide.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
+#include "engine/world/Guide.h"
 #include "game/missions/ExitCarScript.h"
 #include "game/progress/GameplayScript.h"
 

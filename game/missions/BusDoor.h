@@ -4,7 +4,7 @@
 // and guide target that show the way back once the walk's own goals are done.
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace engine {
 class World;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/progress/GameplayScript.h"
 
@@ -16,8 +17,7 @@ bool WarningZone::contains(const engine::Vec3& p) const {
 
 void WarningZone::Update() {
   const engine::SceneObject* player = FindWithTag("Player");
-  const bool inside =
-      player != nullptr && !GameplayScript::isGameComplete && contains(player->transform().position());
+  const bool inside = player != nullptr && !GameplayScript::isGameComplete && contains(player->transform().position());
   if (inside != showing_) show(inside);
 }
 

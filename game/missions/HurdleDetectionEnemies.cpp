@@ -7,8 +7,8 @@
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/missions/TrafficRandom.h"
 #include "game/missions/ExitCarScript.h"
+#include "game/missions/TrafficRandom.h"
 #include "game/progress/GameplayScript.h"
 
 namespace game {

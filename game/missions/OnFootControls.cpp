@@ -1,6 +1,7 @@
 #include "game/missions/OnFootControls.h"
 
 #include "engine/Log.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "game/missions/ExitCarScript.h"
 #include "game/missions/PlayerSitInCar.h"

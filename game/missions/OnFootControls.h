@@ -2,7 +2,7 @@
 // The HUD's GET OUT and GET IN buttons are one set for every on-foot level: they act on the
 // running level's own ExitCarScript and on the walker who is out now, found at the press.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "engine/RoadNetwork.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
+#include "engine/world/RoadNetwork.h"
 #include "game/missions/StartingTime.h"
 #include "game/progress/GameplayScript.h"
 

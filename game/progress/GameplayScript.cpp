@@ -142,7 +142,8 @@ void GameplayScript::ShowGameButtons() {
       withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()",
                                          [](VehicleStandardInput& in) { in.SetTilt(); });
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -179,8 +180,7 @@ void GameplayScript::AdsCalling() {
 }
 
 void GameplayScript::GameCompleteDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   const int modeNumber = stored::mode(store());
@@ -209,8 +209,7 @@ void GameplayScript::GameCompleteDialogMethod() {
 }
 
 void GameplayScript::GameFailDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   if (FailReasonText) FailReasonText->text = failReason_.empty() ? fail::kUnknown : failReason_;

@@ -1,5 +1,6 @@
 #include "game/progress/GraphicsOption.h"
 
+#include "engine/Registry.h"
 #include "engine/RenderScale.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"

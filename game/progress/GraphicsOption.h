@@ -2,7 +2,7 @@
 // The pause menu's graphics quality: each press moves to the next render scale (automatic,
 // high, medium, low), kept in the store as a player option and shown on the button.
 #include "engine/Component.h"
-#include "engine/Registry.h"
+#include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
 namespace game {

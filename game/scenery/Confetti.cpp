@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Object.h"
+#include "engine/Registry.h"
 #include "engine/Time.h"
 
 namespace game {

@@ -54,7 +54,7 @@ TEST(OptionsTest, ASeedThatIsNoWholeNumberIsRefused) {
     bool ok;
   };
   const Case cases[] = {
-      {"17", true}, {"0", true}, {"4294967295", true}, {"", true},  // empty: the default seed
+      {"17", true},   {"0", true},   {"4294967295", true},  {"", true},  // empty: the default seed
       {"abc", false}, {"-1", false}, {"4294967296", false}, {" 5", false}, {"5x", false},
   };
   for (const Case& c : cases) {

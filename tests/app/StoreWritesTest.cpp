@@ -62,7 +62,7 @@ TEST(StoreWrites, AWholeLevelsDriveCostsAFewDozenWrites) {
     world.store().SetInt("SelectedBus", 1);
     world.store().Commit();
     const long long before = SystemWrites();
-    code = app::runAutopilot(world, 1, 1, out);  // level 1 of the free missions, about a minute
+    code = app::runAutopilot(world, 1, 1, out);                   // level 1 of the free missions, about a minute
     world.setStore(std::make_unique<engine::SettingsStore>(""));  // the quit's commit counts too
     writes = SystemWrites() - before;
   }

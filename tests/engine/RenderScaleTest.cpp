@@ -1,8 +1,7 @@
 // The automatic render scale and the stored graphics choice.
-#include "engine/RenderScale.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/RenderScale.h"
 #include "engine/SettingsStore.h"
 
 namespace {

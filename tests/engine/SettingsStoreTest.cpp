@@ -7,8 +7,8 @@
 
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
+#include "frontend/SdlAudio.h"
 #include "game/vehicle/VehicleStandardInput.h"
-#include "render/SdlAudio.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {

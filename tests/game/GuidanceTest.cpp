@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "engine/Guide.h"
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
-#include "engine/Wayfinding.h"
+#include "engine/world/Guide.h"
+#include "engine/world/Wayfinding.h"
 #include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/StoredChoices.h"
@@ -70,7 +70,9 @@ TEST_F(GuidanceTest, TheLevelFailedDialogSaysWhyTheLevelWasLost) {
        "Wrong way"},
       // Off a bank into the river.
       {"in the water", 1, 1,
-       [](GuidanceTest& t) { t.bus().transform().setPosition(t.at("Environment/River/RiverFail").transform().position()); },
+       [](GuidanceTest& t) {
+         t.bus().transform().setPosition(t.at("Environment/River/RiverFail").transform().position());
+       },
        "In the water"},
       // The time trial's clock runs out.
       {"time up", 2, 1, [](GuidanceTest&) { game::TimeTrialScript::currenttime = 0.05f; }, "Time up"},
@@ -185,10 +187,13 @@ TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute
     const char* point;   // the reset point driven through
     const char* facing;  // what the bus must face as after the reset
   } cases[] = {
-      {1, 1, "LevelObjectives/Level1/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level1/Objectives/Gates/Gate2"},
-      {2, 1, "LevelObjectives/Level6/Objectives/ResetPoints/ResetPoint2", "LevelObjectives/Level6/Objectives/Gates/Gate2"},
+      {1, 1, "LevelObjectives/Level1/Objectives/ResetPoints/ResetPoint2",
+       "LevelObjectives/Level1/Objectives/Gates/Gate2"},
+      {2, 1, "LevelObjectives/Level6/Objectives/ResetPoints/ResetPoint2",
+       "LevelObjectives/Level6/Objectives/Gates/Gate2"},
       // Beside a bus stop, the way the bay faces.
-      {1, 3, "LevelObjectives/Level3/Objectives/ResetPoints/ResetPoint1", "LevelObjectives/Level3/Objectives/Stops/Stop1"},
+      {1, 3, "LevelObjectives/Level3/Objectives/ResetPoints/ResetPoint1",
+       "LevelObjectives/Level3/Objectives/Stops/Stop1"},
   };
   for (const Case& c : cases) {
     play(c.mode, c.level);
@@ -218,10 +223,7 @@ TEST_F(GuidanceTest, TheLastLevelOfAModeSaysAllDone) {
     int mode, level;
     bool allDone;
   } cases[] = {
-      {1, 3, false},
-      {1, 5, true},
-      {2, 5, true},
-      {3, 5, false},  // the arcade goes on to track 20
+      {1, 3, false}, {1, 5, true}, {2, 5, true}, {3, 5, false},  // the arcade goes on to track 20
       {3, 20, true},
   };
   for (const Case& c : cases) {

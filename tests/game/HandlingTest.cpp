@@ -34,7 +34,8 @@ class Handling : public RealScenesFixture {
       {"name": "Canvas", "components": [{"kind": "Canvas"}], "children": [{"name": "HUD", "children": [
         {"name": "NitroBar", "components": [{"kind": "Image"}]},
         {"name": "NitroFlame", "components": [{"kind": "Image"}]}]}]},
-      {"name": ")" + name + R"(", "prefab": "prefabs/buses/)" + name + R"(.json", "active": true}]})";
+      {"name": ")" + name + R"(", "prefab": "prefabs/buses/)" +
+                              name + R"(.json", "active": true}]})";
     engine::SceneLoader loader(world);
     world.adopt(loader.loadSceneText(scene, "handling.json"));
     engine::SceneObject* o = world.findPath(name);
@@ -114,8 +115,7 @@ class BusAtTheWheel : public RealScenesFixture {
   }
   // Degrees between where the camera looks and where the bus points, on the ground.
   float offBehind() const {
-    return std::fabs(
-        engine::math::deltaAngle(yawOf(busObj->transform().forward()), yawOf(cam->transform().forward())));
+    return std::fabs(engine::math::deltaAngle(yawOf(busObj->transform().forward()), yawOf(cam->transform().forward())));
   }
   void seconds(float s) {
     for (int i = 0; i < static_cast<int>(s / kDt + 0.5); ++i) world.frame(kDt);
@@ -261,7 +261,8 @@ TEST_F(Handling, ChaseCameraPullsInBeforeAWallComesBetween) {
     SCOPED_TRACE(c.name);
     const std::string scene = R"({"objects": [
       {"name": "Target", "position": [0, 0, 0]},
-      {"name": "Wall", "position": [0, 5, )" + std::to_string(c.wallZ) +
+      {"name": "Wall", "position": [0, 5, )" +
+                              std::to_string(c.wallZ) +
                               R"(], "scale": [30, 10, 1], "components": [{"kind": "BoxCollider"}]},
       {"name": "Cam", "position": [0, 7, -14], "components": [{"kind": "VehicleCameraController", "target": "Target",
         "smoothFollowSettings": {"distance": 14, "height": 7, "viewHeightRatio": 0.75}}]}]})";
@@ -349,11 +350,11 @@ namespace {
 // scraped along, a wall met head on bounces the bus back at a third of its speed.
 TEST_F(Handling, AGlancingHitScrapesAlongAndAHeadOnHitBouncesBack) {
   struct Case {
-    float angle;  // between the bus's heading and the wall
+    float angle;   // between the bus's heading and the wall
     float lo, hi;  // speed (km/h) 3 s after, along the bus's heading
   };
   const Case cases[] = {
-      {15, 25, 40},   // scrapes along, most of the speed kept
+      {15, 25, 40},  // scrapes along, most of the speed kept
       {30, 15, 35},
       {90, -14, -8},  // head on: bounced back
   };

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "engine/Guide.h"
 #include "engine/Object.h"
-#include "engine/RoadNetwork.h"
-#include "engine/Wayfinding.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/world/Guide.h"
+#include "engine/world/RoadNetwork.h"
+#include "engine/world/Wayfinding.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {
@@ -165,14 +165,16 @@ TEST_F(TownTest, EveryGuideTargetSaysWhatItIs) {
     if (auto* g = o.GetComponent<engine::GuideTarget>()) {
       const std::string label = g->label;
       GuideWhat want = GuideWhat::Place;
-      if (label == "Checkpoint") want = o.path().rfind("HurdleTracks", 0) == 0 ? GuideWhat::Checkpoint : GuideWhat::Gate;
+      if (label == "Checkpoint")
+        want = o.path().rfind("HurdleTracks", 0) == 0 ? GuideWhat::Checkpoint : GuideWhat::Gate;
       if (label == "Finish") want = o.path().rfind("HurdleTracks", 0) == 0 ? GuideWhat::Platform : GuideWhat::Place;
       if (label == "Bus stop" || label == "Last stop") want = GuideWhat::Stop;
       if (label == "Hotel entrance" || label == "Valet parking bay") want = GuideWhat::Bay;
       if (label == "Valet" || label == "Fine post") want = GuideWhat::Walk;
       if (label == "Stop this car") want = GuideWhat::Car;
       if (label == "Bus door") want = GuideWhat::Door;
-      EXPECT_EQ(engine::guideWhatName(g->what), std::string(engine::guideWhatName(want))) << o.path() << " (" << label << ")";
+      EXPECT_EQ(engine::guideWhatName(g->what), std::string(engine::guideWhatName(want)))
+          << o.path() << " (" << label << ")";
     }
     for (engine::Transform* c : o.transform().children()) walk(c->gameObject());
   };

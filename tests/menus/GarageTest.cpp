@@ -216,8 +216,11 @@ TEST_F(Garage, OnlyTheBusOnShowTurnsAndTheOthersStandClearOfIt) {
       if (bay == bus) continue;
       // Parked across the row: its length points away from its neighbours.
       const engine::Vec3 f = b.transform().forward();
-      const engine::Vec3 next = world.findPath("Buses/Bay" + std::to_string(bay == 4 ? 3 : bay + 1))->transform().position() - at.back();
-      EXPECT_LT(std::abs(glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), glm::normalize(engine::Vec2(next.x, next.z)))), 0.2f)
+      const engine::Vec3 next =
+          world.findPath("Buses/Bay" + std::to_string(bay == 4 ? 3 : bay + 1))->transform().position() - at.back();
+      EXPECT_LT(
+          std::abs(glm::dot(glm::normalize(engine::Vec2(f.x, f.z)), glm::normalize(engine::Vec2(next.x, next.z)))),
+          0.2f)
           << "bay " << bay;
     }
     // The turning bus (13 m long at most, turning about its middle) clears a parked

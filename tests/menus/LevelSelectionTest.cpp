@@ -33,10 +33,10 @@ TEST_F(LevelSelection, WonLevelsAreMarkedDone) {
     std::vector<int> won;   // levels completed, 1-based
     std::vector<int> done;  // buttons of the visible group that show the mark
   } cases[] = {
-      {1, {}, {}},                      // a fresh install
-      {1, {1, 3}, {0, 2}},              // in any order, gaps and all
-      {2, {2}, {6}},                    // mode 2's level 2 is the group's seventh button
-      {3, {1, 20}, {0, 19}},            // the arcade's own group, to its last track
+      {1, {}, {}},            // a fresh install
+      {1, {1, 3}, {0, 2}},    // in any order, gaps and all
+      {2, {2}, {6}},          // mode 2's level 2 is the group's seventh button
+      {3, {1, 20}, {0, 19}},  // the arcade's own group, to its last track
   };
   for (const Case& c : cases) {
     store().DeleteAll();

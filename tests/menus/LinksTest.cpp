@@ -57,8 +57,8 @@ TEST(DesktopAddress, OnlyHttpsAndStoreLinksReachTheDesktop) {
   for (const Case& c : cases) EXPECT_EQ(app::desktopAddress(c.url, "play.google.com"), c.want) << c.url;
   // A NUL byte, which a C string would end at: the opener would see a shorter address.
   using namespace std::string_literals;
-  for (const std::string& url : {"https://example.com/a\0b"s, "https://example.com\0.evil/"s,
-                                 "market://details?id=com.busstudio.citybus\0"s})
+  for (const std::string& url :
+       {"https://example.com/a\0b"s, "https://example.com\0.evil/"s, "market://details?id=com.busstudio.citybus\0"s})
     EXPECT_EQ(app::desktopAddress(url, "play.google.com"), "") << url.size();
 }
 

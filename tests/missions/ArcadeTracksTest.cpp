@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Guide.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/world/Guide.h"
 #include "game/missions/FanRotationScript.h"
 #include "game/missions/Knockable.h"
 #include "game/missions/StuntFinalPosition.h"

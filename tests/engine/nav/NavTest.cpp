@@ -7,14 +7,14 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/LookKinds.h"
 #include "engine/Registry.h"
-#include "engine/RenderKinds.h"
 #include "engine/World.h"
 #include "engine/nav/NavKinds.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsKinds.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace {
 

@@ -1,0 +1,344 @@
+#include "frontend/StaticMeshRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <glm/gtc/type_ptr.hpp>
+#include <limits>
+#include <vector>
+
+#include "engine/StaticMesh.h"
+#include "engine/World.h"
+#include "frontend/Gl.h"
+#include "frontend/SceneRenderer.h"
+
+namespace frontend {
+
+using engine::Mat4;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+const char* const kVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;   // rgb, pattern in a
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+flat out int vPattern;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vColor = aColor.rgb;
+  vPattern = int(aColor.a * 255.0 + 0.5);
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Lit as the other meshes are (sun, sky ambient, fog), with two patterns drawn instead of
+// modelled: rows of windows on walls, and ripples on water.
+const char* const kFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+flat in int vPattern;
+#include "lighting"
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 base = vColor;
+  if (vPattern == 1 && abs(n.y) < 0.3) {
+    vec2 t = normalize(vec2(-n.z, n.x));
+    float u = dot(vWorld.xz, t);
+    float fu = fract(u / 3.2);
+    float fv = fract((vWorld.y - 0.4) / 3.0);
+    if (vWorld.y > 1.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
+      base = mix(vec3(0.16, 0.24, 0.33), vec3(0.52, 0.66, 0.78), smoothstep(0.3, 0.8, fv));
+    } else if (vWorld.y > 1.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
+      base = vec3(0.93, 0.92, 0.88);  // the frame
+    }
+  } else if (vPattern == 2) {
+    float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
+    base = mix(base, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
+  }
+  fragColor = vec4(fogged(base * sunAndSky(n), vWorld), 1.0);
+}
+)";
+
+struct Corner {
+  float position[3];
+  float normal[3];
+  unsigned char color[4];
+};
+
+unsigned char channel(float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+const void* bufferOffset(std::size_t bytes) {
+  return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): the GL API's own form
+}
+
+// Whether an axis-aligned box lies wholly outside one of the view's planes.
+bool outside(const Mat4& viewProj, const Vec3& lo, const Vec3& hi) {
+  const Mat4 m = glm::transpose(viewProj);
+  const std::array<Vec4, 6> planes{m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+  for (const Vec4& p : planes) {
+    const Vec3 far{p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z};
+    if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A mesh is cut into blocks of ground this wide, each drawn or culled on its own: a town
+// in one mesh is otherwise always in view, and every one of its corners shaded.
+// Smaller meshes stay whole: every draw call costs a software rasteriser more than a few
+// hundred corners do.
+constexpr float kBlock = 50.0f;
+
+struct StaticMeshRenderer::Gpu {
+  struct Block {
+    GLint first = 0;    // first index
+    GLsizei count = 0;  // indices
+    Vec3 lo{0}, hi{0};  // in the object's space
+  };
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei count = 0;  // indices
+  Vec3 lo{0}, hi{0};  // bounds in the object's space
+  std::vector<Block> blocks;
+  std::weak_ptr<bool> alive;
+  bool uploaded = false;
+  bool empty = true;
+
+  // Only the bounds at first: a mesh is uploaded the first time it is in view, so that the
+  // first frame waits for no scenery it does not show.
+  explicit Gpu(const engine::StaticMesh& m) {
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    if (!m.problem().empty()) return;
+    for (std::size_t i = 0; i < m.vertexCount(); ++i) {
+      lo = glm::min(lo, m.vertex(i));
+      hi = glm::max(hi, m.vertex(i));
+    }
+    empty = m.vertexCount() == 0 || m.triangles.empty();
+  }
+
+  void upload(const engine::StaticMesh& m) {
+    uploaded = true;
+    struct Tri {
+      std::array<Corner, 3> c;
+      std::int64_t cell;
+    };
+    std::vector<Tri> tris;
+    tris.reserve(m.triangles.size() / 3);
+    const bool ok = !empty;
+    const bool cut = ok && std::max(hi.x - lo.x, hi.z - lo.z) > 2 * kBlock;
+    std::size_t tri = 0;
+    for (std::size_t p = 0; ok && p + 1 < m.parts.size(); p += 2) {
+      const engine::Paint& paint = m.paints[static_cast<std::size_t>(m.parts[p])];
+      const std::array<unsigned char, 4> c{channel(paint.color.r), channel(paint.color.g), channel(paint.color.b),
+                                           static_cast<unsigned char>(std::clamp(paint.pattern, 0, 255))};
+      for (int k = 0; k < m.parts[p + 1]; ++k, ++tri) {
+        const Vec3 a = m.vertex(static_cast<std::size_t>(m.triangles[3 * tri]));
+        const Vec3 b = m.vertex(static_cast<std::size_t>(m.triangles[3 * tri + 1]));
+        const Vec3 d = m.vertex(static_cast<std::size_t>(m.triangles[3 * tri + 2]));
+        const Vec3 cr = glm::cross(b - a, d - a);
+        const float l = glm::length(cr);
+        if (l <= 0) continue;
+        const Vec3 n = cr / l;
+        const Vec3 mid = (a + b + d) / 3.0f;
+        const auto cx = static_cast<std::int64_t>(std::floor(mid.x / kBlock));
+        const auto cz = static_cast<std::int64_t>(std::floor(mid.z / kBlock));
+        Tri t{};
+        t.cell = cut ? cx * 1000003 + cz : 0;
+        int i = 0;
+        for (const Vec3& v : {a, b, d})
+          t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
+        tris.push_back(t);
+      }
+    }
+    // Grouped by block, the triangles of one block in their authored order.
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
+    // Corners shared by the triangles of one face (a wall's two halves, made one after the
+    // other) are stored once and indexed: the vertex work, done on the main thread by a
+    // software rasteriser, shrinks by about a third. Looking back a few corners finds them
+    // without hashing every corner of the town.
+    std::vector<Corner> corners;
+    std::vector<std::uint32_t> indices;
+    corners.reserve(tris.size() * 2);
+    indices.reserve(tris.size() * 3);
+    constexpr std::size_t kLookBack = 8;
+    std::size_t blockStart = 0;  // first corner of the current block
+    lo = Vec3(std::numeric_limits<float>::max());
+    hi = -lo;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+      if (i == 0 || tris[i].cell != tris[i - 1].cell) {
+        blocks.push_back({static_cast<GLint>(indices.size()), 0, Vec3(std::numeric_limits<float>::max()),
+                          Vec3(-std::numeric_limits<float>::max())});
+        blockStart = corners.size();
+      }
+      Block& b = blocks.back();
+      for (const Corner& c : tris[i].c) {
+        std::size_t found = corners.size();
+        for (std::size_t k = corners.size(); k > blockStart && k + kLookBack > corners.size(); --k)
+          if (std::memcmp(&corners[k - 1], &c, sizeof(Corner)) == 0) {
+            found = k - 1;
+            break;
+          }
+        if (found == corners.size()) corners.push_back(c);
+        indices.push_back(static_cast<std::uint32_t>(found));
+        const Vec3 v{c.position[0], c.position[1], c.position[2]};
+        b.lo = glm::min(b.lo, v);
+        b.hi = glm::max(b.hi, v);
+      }
+      b.count += 3;
+      lo = glm::min(lo, b.lo);
+      hi = glm::max(hi, b.hi);
+    }
+    count = static_cast<GLsizei>(indices.size());
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Corner)), corners.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Corner), bufferOffset(offsetof(Corner, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Corner), bufferOffset(offsetof(Corner, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Corner), bufferOffset(offsetof(Corner, color)));
+    glBindVertexArray(0);
+  }
+  ~Gpu() {
+    glDeleteBuffers(1, &ibo);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+  }
+  Gpu(const Gpu&) = delete;
+  Gpu& operator=(const Gpu&) = delete;
+};
+
+StaticMeshRenderer::StaticMeshRenderer() {
+  program_ = buildProgram(kVs, kFs, "static mesh");
+  lighting_.find(program_);
+  uModel_ = glGetUniformLocation(program_, "uModel");
+  uNormal_ = glGetUniformLocation(program_, "uNormalMat");
+}
+
+StaticMeshRenderer::~StaticMeshRenderer() {
+  meshes_.clear();
+  glDeleteProgram(program_);
+}
+
+namespace {
+// World bounds of an object-space box.
+void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Vec3& outHi) {
+  outLo = Vec3(std::numeric_limits<float>::max());
+  outHi = -outLo;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+    const Vec3 w = Vec3(model * Vec4(c, 1));
+    outLo = glm::min(outLo, w);
+    outHi = glm::max(outHi, w);
+  }
+}
+}  // namespace
+
+StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
+  Stats stats;
+  for (auto it = meshes_.begin(); it != meshes_.end();)
+    it = it->second->alive.expired() || !*it->second->alive.lock() ? meshes_.erase(it) : std::next(it);
+  const auto list = world.componentsOf<engine::StaticMesh>();
+  if (list.empty()) return stats;
+
+  glUseProgram(program_);
+  lighting_.set(light);
+  const float fogLimit = light.fogHidesBeyond();
+
+  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
+  // turning away what lies behind.
+  struct Visible {
+    const Gpu* gpu;
+    GLint first;
+    GLsizei count;
+    Mat4 model;
+    float distance;
+  };
+  std::vector<Visible> visible;
+  for (const engine::StaticMesh* sm : list) {
+    if (sm->destroyed() || !sm->isActiveAndEnabled()) continue;
+    auto& slot = meshes_[sm];
+    if (!slot) {
+      slot = std::make_unique<Gpu>(*sm);
+      slot->alive = sm->aliveToken();
+    }
+    Gpu& g = *slot;
+    if (g.empty) continue;
+    const Mat4 model = sm->transform().localToWorld();
+    Vec3 lo, hi;
+    worldBox(model, g.lo, g.hi, lo, hi);
+    if (outside(light.viewProj, lo, hi) || glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos) > fogLimit) {
+      ++stats.culled;
+      continue;
+    }
+    if (!g.uploaded) g.upload(*sm);
+    if (g.count == 0) continue;
+    // Neighbouring blocks in view are drawn in one call.
+    for (std::size_t i = 0; i < g.blocks.size();) {
+      std::size_t end = i;
+      float nearest = std::numeric_limits<float>::max();
+      while (end < g.blocks.size()) {
+        const Gpu::Block& b = g.blocks[end];
+        worldBox(model, b.lo, b.hi, lo, hi);
+        // From the camera to the nearest point of the box: the ground the camera stands on comes first.
+        const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
+        if (distance > fogLimit || outside(light.viewProj, lo, hi)) break;
+        nearest = std::min(nearest, distance);
+        ++end;
+      }
+      if (end == i) {
+        ++stats.culled;
+        ++i;
+        continue;
+      }
+      const Gpu::Block& last = g.blocks[end - 1];
+      visible.push_back({&g, g.blocks[i].first, last.first + last.count - g.blocks[i].first, model, nearest});
+      i = end;
+    }
+  }
+  std::stable_sort(visible.begin(), visible.end(),
+                   [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+  const Gpu* bound = nullptr;
+  for (const Visible& v : visible) {
+    if (v.gpu != bound) {
+      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
+      const glm::mat3 nm = normalMatrix(v.model);
+      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(nm));
+      glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
+      glBindVertexArray(v.gpu->vao);
+      bound = v.gpu;
+    }
+    glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
+                   bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
+    ++stats.drawn;
+    stats.triangles += v.count / 3;
+  }
+  glBindVertexArray(0);
+  return stats;
+}
+
+}  // namespace frontend

@@ -1,0 +1,41 @@
+#pragma once
+// Draws the scene's StaticMesh components (the town's roads, buildings, hills): each one is
+// uploaded once as flat-shaded triangles with a colour and a surface pattern per corner,
+// then drawn in blocks of ground, each when it is in view and nearer than the fog hides.
+#include <map>
+#include <memory>
+
+#include "engine/Math.h"
+#include "frontend/Lighting.h"
+
+namespace engine {
+class World;
+class StaticMesh;
+}  // namespace engine
+
+namespace frontend {
+
+class StaticMeshRenderer {
+ public:
+  StaticMeshRenderer();  // needs a current OpenGL 3.3 context
+  ~StaticMeshRenderer();
+  StaticMeshRenderer(const StaticMeshRenderer&) = delete;
+  StaticMeshRenderer& operator=(const StaticMeshRenderer&) = delete;
+
+  struct Stats {
+    int drawn = 0;
+    int culled = 0;
+    int triangles = 0;
+  };
+  // Opaque, depth-tested, back faces culled; returns what it did this frame.
+  Stats draw(const engine::World& world, const Lighting& light);
+
+ private:
+  struct Gpu;
+  unsigned program_ = 0;
+  LightingUniforms lighting_;
+  int uModel_ = -1, uNormal_ = -1;
+  std::map<const engine::StaticMesh*, std::unique_ptr<Gpu>> meshes_;
+};
+
+}  // namespace frontend
