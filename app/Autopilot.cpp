@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"
-#include "engine/Wayfinding.h"
+#include "engine/world/Wayfinding.h"
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"

@@ -19,7 +19,7 @@
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
-#include "render/Frontend.h"
+#include "frontend/Frontend.h"
 #include "sdk/AdNetwork.h"
 #include "app/Links.h"
 

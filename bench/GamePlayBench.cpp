@@ -14,9 +14,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
-#include "render/Gl.h"
-#include "render/GlWindow.h"
-#include "render/Renderer.h"
+#include "frontend/Gl.h"
+#include "frontend/GlWindow.h"
+#include "frontend/Renderer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "render/GlWindow.h"
+#include "frontend/GlWindow.h"
 
 inline std::unique_ptr<frontend::GlWindow> openHidden(benchmark::State& state) {
   frontend::WindowSetup setup;

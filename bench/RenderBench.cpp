@@ -8,13 +8,13 @@
 
 #include "bench/HiddenWindow.h"
 #include "engine/EngineKinds.h"
-#include "engine/RenderKinds.h"
+#include "engine/LookKinds.h"
 #include "engine/SceneLoader.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
-#include "render/Gl.h"
-#include "render/GlWindow.h"
-#include "render/Renderer.h"
+#include "frontend/Gl.h"
+#include "frontend/GlWindow.h"
+#include "frontend/Renderer.h"
 
 namespace {
 

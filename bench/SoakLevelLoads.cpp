@@ -23,8 +23,8 @@
 #include "engine/UILayout.h"
 #include "engine/World.h"
 #if BUSGAME_SOAK_DRAW
-#include "render/GlWindow.h"
-#include "render/Renderer.h"
+#include "frontend/GlWindow.h"
+#include "frontend/Renderer.h"
 #endif
 
 namespace {

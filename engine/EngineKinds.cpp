@@ -2,7 +2,7 @@
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
-#include "engine/PathFollower.h"
+#include "engine/world/PathFollower.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
 

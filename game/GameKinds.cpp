@@ -1,7 +1,7 @@
 #include "game/GameKinds.h"
 
 #include "engine/EngineKinds.h"
-#include "engine/RenderKinds.h"
+#include "engine/LookKinds.h"
 #include "engine/nav/NavKinds.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "engine/Registry.h"

@@ -9,7 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/RegistryFwd.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 
 namespace kit {
 

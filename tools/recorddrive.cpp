@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/Setup.h"
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/SettingsStore.h"

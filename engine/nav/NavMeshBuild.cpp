@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/Object.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/Log.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuild.h"
 #include "engine/physics/Collider.h"

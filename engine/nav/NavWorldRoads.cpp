@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
-#include "engine/RoadNetwork.h"
+#include "engine/world/RoadNetwork.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
 

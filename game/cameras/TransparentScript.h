@@ -5,7 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/RegistryFwd.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 
 namespace game {
 

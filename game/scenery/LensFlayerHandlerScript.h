@@ -3,7 +3,7 @@
 // (one cycle a second). Freezes with the game.
 #include "engine/Component.h"
 #include "engine/RegistryFwd.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/Routine.h"
 
 namespace game {

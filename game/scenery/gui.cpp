@@ -4,7 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/World.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 
 #include "engine/Input.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "game/cameras/CameraShake.h"
 #include "game/cameras/TransparentScript.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace camtest {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "game/cameras/RealCamera.h"
 #include "game/cameras/VehicleCameraController.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace camtest {
 namespace {

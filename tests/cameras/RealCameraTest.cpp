@@ -4,7 +4,7 @@
 
 #include "engine/Math.h"
 #include "game/cameras/RealCamera.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace camtest {
 namespace {

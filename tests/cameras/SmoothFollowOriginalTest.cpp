@@ -5,7 +5,7 @@
 
 #include "engine/Math.h"
 #include "game/cameras/SmoothFollowOriginal.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace camtest {
 namespace {

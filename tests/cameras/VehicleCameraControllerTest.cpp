@@ -7,7 +7,7 @@
 #include "engine/UI.h"
 #include "game/cameras/CameraAngleScript.h"
 #include "game/cameras/VehicleCameraController.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace camtest {
 namespace {

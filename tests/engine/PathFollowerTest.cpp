@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Animation.h"
-#include "engine/PathFollower.h"
+#include "engine/world/PathFollower.h"
 #include "tests/engine/TestKinds.h"
 
 namespace enginetest {

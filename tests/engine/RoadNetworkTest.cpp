@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "engine/RenderKinds.h"
-#include "engine/RoadNetwork.h"
+#include "engine/LookKinds.h"
+#include "engine/world/RoadNetwork.h"
 #include "engine/StaticMesh.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/EngineKinds.h"
 #include "engine/Registry.h"
 #include "engine/World.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace enginetest {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/UILayout.h"
-#include "tests/render/SceneFixture.h"
+#include "tests/frontend/SceneFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <set>
 
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/SettingsStore.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"

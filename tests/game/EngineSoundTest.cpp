@@ -9,7 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
 #include "game/vehicle/VehicleStandardInput.h"
-#include "render/SdlAudio.h"
+#include "frontend/SdlAudio.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Animation.h"
-#include "engine/PathFollower.h"
+#include "engine/world/PathFollower.h"
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "engine/physics/Rigidbody.h"

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/Object.h"
-#include "engine/RoadNetwork.h"
-#include "engine/Wayfinding.h"
+#include "engine/world/RoadNetwork.h"
+#include "engine/world/Wayfinding.h"
 #include "engine/physics/MeshCollider.h"
 #include "tests/RealScenesFixture.h"
 

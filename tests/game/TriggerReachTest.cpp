@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/physics/Collider.h"

@@ -1,4 +1,4 @@
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Guide.h"
+#include "engine/world/Guide.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"

@@ -18,7 +18,7 @@
 #include "game/missions/PlayerSitInCar.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/Joystick.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace {
 

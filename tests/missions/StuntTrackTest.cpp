@@ -11,7 +11,7 @@
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/VehicleGameControl.h"
 #include "game/progress/GameplayScript.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace {
 

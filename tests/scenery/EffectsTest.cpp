@@ -6,10 +6,10 @@
 
 #include "engine/Animation.h"
 #include "engine/Registry.h"
-#include "engine/Render.h"
+#include "engine/Looks.h"
 #include "engine/UI.h"
 #include "game/scenery/gui.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace {
 

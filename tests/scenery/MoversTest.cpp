@@ -6,7 +6,7 @@
 
 #include "game/scenery/Animation.h"
 #include "game/scenery/PlanUpdownRightLeft.h"
-#include "tests/cameras/CameraScene.h"
+#include "tests/cameras/CameraFixture.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "game/missions/TargetTraffic.h"
 #include "game/missions/TrafficStop.h"
 #include "game/vehicle/SpeedMeter.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "engine/Log.h"
 #include "engine/Registry.h"
-#include "engine/RenderKinds.h"
+#include "engine/LookKinds.h"
 #include "engine/World.h"
 #include "engine/nav/NavKinds.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsKinds.h"
-#include "tests/engine/SceneContext.h"
+#include "tests/engine/SceneContextFixture.h"
 
 namespace {
 

@@ -1,0 +1,114 @@
+#include "engine/world/RoadNetwork.h"
+
+#include <algorithm>
+#include <limits>
+#include <queue>
+
+#include "engine/Registry.h"
+#include "engine/World.h"
+
+namespace engine {
+
+bool RoadNetwork::valid() const {
+  if (nodes.size() % 2 != 0 || edges.size() % 2 != 0) return false;
+  const int n = static_cast<int>(nodeCount());
+  for (std::size_t i = 0; i < edges.size(); i += 2)
+    if (edges[i] < 0 || edges[i] >= n || edges[i + 1] < 0 || edges[i + 1] >= n || edges[i] == edges[i + 1])
+      return false;
+  return true;
+}
+
+RoadNetwork::Spot RoadNetwork::nearest(Vec2 p) const {
+  Spot best;
+  if (!valid()) return best;
+  best.distance = std::numeric_limits<float>::max();
+  for (std::size_t e = 0; e < edgeCount(); ++e) {
+    const Vec2 a = node(static_cast<std::size_t>(edges[2 * e]));
+    const Vec2 b = node(static_cast<std::size_t>(edges[2 * e + 1]));
+    const Vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const Vec2 q = a + ab * t;
+    const float d = glm::distance(p, q);
+    if (d < best.distance) best = {static_cast<int>(e), t, q, d};
+  }
+  if (best.edge < 0) best.distance = 0;
+  return best;
+}
+
+std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to) const {
+  const Spot s = nearest(from);
+  const Spot g = nearest(to);
+  if (s.edge < 0 || g.edge < 0) return {};
+  if (s.edge == g.edge) return {s.point, g.point};
+
+  // Dijkstra from both ends of the start edge, each seeded with its distance from the start
+  // point; the goal is reached through either end of its edge.
+  const std::size_t n = nodeCount();
+  std::vector<std::vector<int>> adjacent(n);
+  for (std::size_t e = 0; e < edgeCount(); ++e) {
+    adjacent[static_cast<std::size_t>(edges[2 * e])].push_back(edges[2 * e + 1]);
+    adjacent[static_cast<std::size_t>(edges[2 * e + 1])].push_back(edges[2 * e]);
+  }
+  const float inf = std::numeric_limits<float>::max();
+  std::vector<float> dist(n, inf);
+  std::vector<int> prev(n, -1);
+  using Entry = std::pair<float, int>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  for (int k = 0; k < 2; ++k) {
+    const int v = edges[2 * static_cast<std::size_t>(s.edge) + static_cast<std::size_t>(k)];
+    const float d = glm::distance(s.point, node(static_cast<std::size_t>(v)));
+    if (d < dist[static_cast<std::size_t>(v)]) {
+      dist[static_cast<std::size_t>(v)] = d;
+      open.push({d, v});
+    }
+  }
+  while (!open.empty()) {
+    const auto [d, v] = open.top();
+    open.pop();
+    if (d > dist[static_cast<std::size_t>(v)]) continue;
+    for (int w : adjacent[static_cast<std::size_t>(v)]) {
+      const float nd = d + glm::distance(node(static_cast<std::size_t>(v)), node(static_cast<std::size_t>(w)));
+      if (nd < dist[static_cast<std::size_t>(w)]) {
+        dist[static_cast<std::size_t>(w)] = nd;
+        prev[static_cast<std::size_t>(w)] = v;
+        open.push({nd, w});
+      }
+    }
+  }
+  int end = -1;
+  float total = inf;
+  for (int k = 0; k < 2; ++k) {
+    const int v = edges[2 * static_cast<std::size_t>(g.edge) + static_cast<std::size_t>(k)];
+    if (dist[static_cast<std::size_t>(v)] == inf) continue;
+    const float d = dist[static_cast<std::size_t>(v)] + glm::distance(node(static_cast<std::size_t>(v)), g.point);
+    if (d < total) {
+      total = d;
+      end = v;
+    }
+  }
+  if (end < 0) return {};
+  std::vector<Vec2> way{g.point};
+  for (int v = end; v >= 0; v = prev[static_cast<std::size_t>(v)]) way.push_back(node(static_cast<std::size_t>(v)));
+  way.push_back(s.point);
+  std::reverse(way.begin(), way.end());
+  return way;
+}
+
+void RoadNetwork::describe(Kind<RoadNetwork>& k) {
+  k.field("nodes", &RoadNetwork::nodes)
+      .field("edges", &RoadNetwork::edges)
+      .field("width", &RoadNetwork::width)
+      .field("water", &RoadNetwork::water)
+      .field("parks", &RoadNetwork::parks);
+}
+
+namespace roads {
+RoadNetwork* find(const World& world) {
+  for (RoadNetwork* r : world.findObjectsOfType<RoadNetwork>())
+    if (r->enabled()) return r;
+  return nullptr;
+}
+}  // namespace roads
+
+}  // namespace engine

@@ -1,0 +1,368 @@
+#include "frontend/UIRenderer.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/UI.h"
+#include "engine/world/Wayfinding.h"
+#include "engine/World.h"
+#include "frontend/Gl.h"
+#include "frontend/GuideArrow.h"
+#include "frontend/Minimap.h"
+#include "sdk/AdNetwork.h"
+
+namespace frontend {
+
+using engine::Vec2;
+namespace ui = engine::ui;
+
+namespace {
+
+ImU32 toImColor(const engine::Color& c) {
+  auto ch = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+engine::Color multiply(const engine::Color& a, const engine::Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Screen rectangles are bottom-left based; ImGui's are top-left.
+ImVec2 topLeft(const ui::Rect& r, float h) { return {r.x, h - (r.y + r.h)}; }
+ImVec2 bottomRight(const ui::Rect& r, float h) { return {r.x + r.w, h - r.y}; }
+ImVec2 flip(Vec2 p, float h) { return {p.x, h - p.y}; }
+
+// ImGui hands a renderer's texture names around as pointers.
+ImTextureID imTexture(unsigned glName) {
+  return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(glName));  // NOLINT(performance-no-int-to-ptr)
+}
+
+enum class Shape { Rect, Circle, Rounded };
+Shape builtinShape(const std::string& sprite) {
+  if (sprite == "circle" || sprite == "Knob") return Shape::Circle;
+  if (sprite == "UISprite" || sprite == "rounded") return Shape::Rounded;
+  return Shape::Rect;
+}
+
+// A triangle fan with texture coordinates taken from where each point sits in `r`.
+void fan(ImDrawList* dl, const std::vector<Vec2>& pts, const ui::Rect& r, float h, ImU32 col, bool textured) {
+  if (pts.size() < 3) return;
+  const int tris = static_cast<int>(pts.size()) - 2;
+  dl->PrimReserve(tris * 3, static_cast<int>(pts.size()));
+  const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+  const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+  for (const Vec2& p : pts) {
+    const ImVec2 uv = textured ? ImVec2((p.x - r.x) / r.w, 1.0f - (p.y - r.y) / r.h) : white;
+    dl->PrimWriteVtx(flip(p, h), uv, col);
+  }
+  for (int i = 1; i <= tris; ++i) {
+    dl->PrimWriteIdx(base);
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+  }
+}
+
+// An ellipse filling `r`, as a fan swept clockwise like a radial fill.
+std::vector<Vec2> ellipseFan(const ui::Rect& r, int origin, float amount) {
+  static constexpr float kStart[4] = {1.5f * engine::math::kPi, 0, 0.5f * engine::math::kPi, engine::math::kPi};
+  const float start = kStart[std::clamp(origin, 0, 3)];
+  const float sweep = std::clamp(amount, 0.0f, 1.0f) * 2 * engine::math::kPi;
+  const int steps = std::max(2, static_cast<int>(48 * amount) + 1);
+  std::vector<Vec2> pts{r.center()};
+  for (int i = 0; i <= steps; ++i) {
+    const float a = start - sweep * static_cast<float>(i) / static_cast<float>(steps);
+    pts.push_back(r.center() + Vec2(std::cos(a) * r.w * 0.5f, std::sin(a) * r.h * 0.5f));
+  }
+  return pts;
+}
+
+}  // namespace
+
+bool isDrawnShape(const std::string& sprite) { return builtinShape(sprite) != Shape::Rect; }
+
+UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
+  IMGUI_CHECKVERSION();
+  ImGuiContext* ctx = ImGui::CreateContext(metrics_->atlas());
+  context_ = ctx;
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImGui_ImplOpenGL3_Init(kGlslVersionLine);
+}
+
+UIRenderer::~UIRenderer() {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
+}
+
+ImFont* UIRenderer::fontFor(float pixels) const { return metrics_->fontFor(pixels); }
+
+void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layout, int width, int height,
+                      float guiScale, Vec2 mouse) {
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  textures_.setFolder(world.scenesDir() + "/textures");
+  if (const sdk::AdNetwork* net = sdk::AdNetwork::find(world))
+    textures_.setAdImages([net](const std::string& name) { return net->image(name); });
+  else
+    textures_.setAdImages(nullptr);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  io.DisplayFramebufferScale = ImVec2(1, 1);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  const auto h = static_cast<float>(height);
+
+  std::unordered_map<const engine::SceneObject*, const ui::Element*> byObject;
+  for (const ui::Element& e : layout) byObject[e.object] = &e;
+  for (const ui::Element& e : layout) {
+    const int first = dl->VtxBuffer.Size;
+    drawElement(dl, e, h);
+    turnWithAncestors(dl, first, e, byObject, h);
+  }
+
+  for (const auto& b : world.guiButtons()) {
+    const ImVec2 p0(b.rect.x * guiScale, b.rect.y * guiScale);
+    const ImVec2 p1((b.rect.x + b.rect.z) * guiScale, (b.rect.y + b.rect.w) * guiScale);
+    const bool hover =
+        mouse.x >= b.rect.x && mouse.x <= b.rect.x + b.rect.z && mouse.y >= b.rect.y && mouse.y <= b.rect.y + b.rect.w;
+    dl->AddRectFilled(p0, p1, hover ? IM_COL32(90, 96, 110, 235) : IM_COL32(52, 56, 66, 225), 4 * guiScale);
+    dl->AddRect(p0, p1, IM_COL32(160, 165, 180, 255), 4 * guiScale);
+    const ui::Rect r{p0.x, h - p1.y, p1.x - p0.x, p1.y - p0.y};
+    const float px = std::clamp(r.h * 0.45f, 13.0f * guiScale, 39.0f * guiScale);
+    drawText(dl, b.label, r, h, px, IM_COL32(240, 240, 240, 255), "center");
+  }
+
+  drawAds(dl, world, static_cast<float>(width), h);
+
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UIRenderer::turnWithAncestors(ImDrawList* dl, int firstVertex, const ui::Element& e,
+                                   const std::unordered_map<const engine::SceneObject*, const ui::Element*>& byObject,
+                                   float h) {
+  // A turned UI object (a needle, a steering wheel) turns with everything drawn under it,
+  // each turn about that object's own pivot. Positive angles turn anticlockwise on screen.
+  for (const engine::SceneObject* o = e.object; o;) {
+    const float z = o->transform().localEulerAngles().z;
+    auto it = byObject.find(o);
+    if (it != byObject.end() && std::abs(z) > 1e-3f && std::abs(z - 360) > 1e-3f) {
+      const ui::Rect& r = it->second->rect;
+      const auto* rt = o->GetComponent<engine::RectTransform>();
+      const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f, 0.5f);
+      const ImVec2 c(r.x + pivot.x * r.w, h - (r.y + pivot.y * r.h));
+      const float a = z * engine::math::kDeg2Rad;
+      const float cs = std::cos(a), sn = std::sin(a);
+      for (int i = firstVertex; i < dl->VtxBuffer.Size; ++i) {
+        ImVec2& p = dl->VtxBuffer[i].pos;
+        const float dx = p.x - c.x, dy = p.y - c.y;
+        p = ImVec2(c.x + dx * cs + dy * sn, c.y - dx * sn + dy * cs);
+      }
+    }
+    const engine::Transform* parent = o->transform().parent();
+    o = parent ? &parent->gameObject() : nullptr;
+  }
+}
+
+void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
+  const engine::SceneObject& obj = *e.object;
+  const ui::Rect& r = e.rect;
+  if (r.w <= 0 || r.h <= 0) return;
+  engine::Color tint{1, 1, 1, 1};
+  if (auto* b = obj.GetComponent<engine::Button>(); b && b->enabled()) {
+    if (!b->interactable)
+      tint = {0.78f, 0.78f, 0.78f, 0.5f};
+    else if (b->pressed)
+      tint = b->pressedColor;
+    else if (b->hovered)
+      tint = b->highlightedColor;
+    else
+      tint = b->normalColor;
+  }
+
+  if (auto* img = obj.GetComponent<engine::Image>(); img && img->enabled()) {
+    const ImU32 col = toImColor(multiply(img->color, tint));
+    const Texture* tex = textures_.get(img->sprite);
+    const Shape shape = tex ? Shape::Rect : builtinShape(img->sprite);
+    const ui::FillShape fill = ui::fillShape(r, img->fillMethod, img->fillOrigin, img->fillAmount);
+    if (fill.radial) {
+      if (shape == Shape::Circle) {
+        fan(dl, ellipseFan(r, img->fillOrigin, img->fillAmount), r, h, col, false);
+      } else if (tex) {
+        dl->PushTextureID(imTexture(tex->id));
+        fan(dl, fill.fan, r, h, col, true);
+        dl->PopTextureID();
+      } else {
+        fan(dl, fill.fan, r, h, col, false);
+      }
+    } else if (fill.rect.w > 0 && fill.rect.h > 0) {
+      // Clip only a partial fill: a whole picture may be turned beyond its own rectangle.
+      const bool partial = !(fill.rect == r);
+      if (partial) dl->PushClipRect(topLeft(fill.rect, h), bottomRight(fill.rect, h), true);
+      const ImVec2 p0 = topLeft(r, h);
+      const ImVec2 p1 = bottomRight(r, h);
+      if (tex) {
+        dl->AddImage(imTexture(tex->id), p0, p1, {0, 0}, {1, 1}, col);
+      } else if (shape == Shape::Circle) {
+        fan(dl, ellipseFan(r, 0, 1), r, h, col, false);
+      } else if (shape == Shape::Rounded) {
+        dl->AddRectFilled(p0, p1, col, std::min({r.w, r.h}) * 0.25f);
+      } else {
+        dl->AddRectFilled(p0, p1, col);
+      }
+      if (partial) dl->PopClipRect();
+    }
+  }
+
+  if (auto* raw = obj.GetComponent<engine::RawImage>(); raw && raw->enabled()) {
+    const ImVec2 p0 = topLeft(r, h);
+    const ImVec2 p1 = bottomRight(r, h);
+    if (const Texture* tex = textures_.get(raw->texture)) {
+      dl->AddImage(imTexture(tex->id), p0, p1, {0, 0}, {1, 1}, toImColor(multiply(raw->color, tint)));
+    } else {
+      // Stands in for art that is not in the build, so the screen's layout still reads.
+      dl->PushClipRect(p0, p1, true);
+      dl->AddRectFilled(p0, p1, IM_COL32(70, 40, 80, 230));
+      for (float x = p0.x - (p1.y - p0.y); x < p1.x; x += 24)
+        dl->AddLine({x, p1.y}, {x + (p1.y - p0.y), p0.y}, IM_COL32(110, 70, 120, 255), 2);
+      dl->AddRect(p0, p1, IM_COL32(220, 160, 230, 255), 0, 0, 2);
+      const std::string label = raw->texture.empty() ? "(no texture)" : raw->texture;
+      drawText(dl, label, r, h, std::clamp(r.h * 0.25f, 13.0f * e.scale, 26.0f * e.scale), IM_COL32(255, 230, 255, 255),
+               "center");
+      dl->PopClipRect();
+    }
+  }
+
+  if (auto* txt = obj.GetComponent<engine::Text>(); txt && txt->enabled() && !txt->text.empty()) {
+    const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
+    drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
+  }
+
+  // Way-finding, in the HUD's own drawing order.
+  if (auto* map = obj.GetComponent<engine::Minimap>(); map && map->enabled())
+    drawMinimap(dl, obj.world(), *map, r, h, e.scale);
+  if (auto* arrow = obj.GetComponent<engine::GuideArrow>(); arrow && arrow->enabled())
+    drawGuideArrow(dl, obj.world(), *arrow, r, ImGui::GetIO().DisplaySize.x, h, e.scale,
+                   [&](const std::string& t, const ui::Rect& at, float px, unsigned col) {
+                     drawText(dl, t, at, h, px, col, "center");
+                   });
+}
+
+void UIRenderer::drawAds(ImDrawList* dl, const engine::World& world, float width, float h) {
+  const sdk::AdNetwork* net = sdk::AdNetwork::find(world);
+  if (net == nullptr) return;
+  // The network lays its ads out top-left based, as the immediate-mode buttons are.
+  auto rectOf = [h](const sdk::Rect& r) { return ui::Rect{r.x, h - (r.y + r.w), r.z, r.w}; };
+  auto sub = [](const ui::Rect& r, float fx, float fy, float fw, float fh) {
+    return ui::Rect{r.x + r.w * fx, r.y + r.h * fy, r.w * fw, r.h * fh};
+  };
+  // The network's own scale, so text grows with its panels.
+  const float s = std::max(1.0f, h / 480.0f);
+  auto px = [s](float base) { return std::max(12.0f, std::round(base * s)); };
+  const ImU32 white = IM_COL32(245, 245, 250, 255);
+  const ImU32 dim = IM_COL32(185, 190, 205, 255);
+  const ImU32 accent = IM_COL32(255, 196, 40, 255);
+  const ImU32 dark = IM_COL32(24, 26, 34, 255);
+
+  auto button = [&](const ui::Rect& r, const std::string& caption) {
+    const ImVec2 p0 = topLeft(r, h);
+    const ImVec2 p1 = bottomRight(r, h);
+    dl->AddRectFilled(p0, p1, IM_COL32(30, 170, 90, 255), r.h * 0.25f);
+    dl->AddRect(p0, p1, IM_COL32(190, 255, 210, 255), r.h * 0.25f, 0, std::max(1.0f, s));
+    drawText(dl, caption, r, h, std::min(px(20), r.h * 0.6f), white, "center");
+  };
+  auto badge = [&](const std::string& label, Vec2 bottomLeftCorner, float pixels) {
+    ImFont* font = fontFor(pixels);
+    const float w = font->CalcTextSizeA(pixels, FLT_MAX, 0, label.c_str()).x + pixels * 0.6f;
+    const ui::Rect r{bottomLeftCorner.x, bottomLeftCorner.y, w, pixels * 1.3f};
+    dl->AddRectFilled(topLeft(r, h), bottomRight(r, h), accent, 3 * s);
+    drawText(dl, label, r, h, pixels, dark, "center");
+    return r;
+  };
+
+  for (const sdk::ScreenAd& a : net->onScreen({width, h})) {
+    const ui::Rect panel = rectOf(a.panel);
+    if (panel.w <= 0 || panel.h <= 0) continue;
+    const ImVec2 p0 = topLeft(panel, h);
+    const ImVec2 p1 = bottomRight(panel, h);
+    if (a.kind == sdk::AdKind::Banner) {
+      dl->AddRectFilled(p0, p1, IM_COL32(250, 250, 252, 255));
+      dl->AddRect(p0, p1, IM_COL32(120, 125, 140, 255), 0, 0, std::max(1.0f, s));
+      const float pad = 4 * s;
+      const float small = px(9);
+      badge(a.label, {panel.x + pad, panel.y + panel.h - pad - small * 1.3f}, small);
+      // Title and body on the left two thirds, the button on the right, as banners go.
+      const ui::Rect text = sub(panel, 0.03f, 0.05f, 0.63f, 0.62f);
+      const float titlePx = std::min(px(13), text.h * 0.55f);
+      drawText(dl, a.title, {text.x, text.y + text.h * 0.5f, text.w, text.h * 0.5f}, h, titlePx, dark, "left");
+      drawText(dl, a.body, {text.x, text.y, text.w, text.h * 0.5f}, h, std::max(12.0f, std::min(px(9), text.h * 0.4f)),
+               IM_COL32(70, 74, 88, 255), "left");
+      if (!a.callToAction.empty()) button(sub(panel, 0.69f, 0.2f, 0.28f, 0.6f), a.callToAction);
+      continue;
+    }
+
+    // Full screen: the frozen game shows faintly behind, enough to say it is only paused.
+    dl->AddRectFilled(p0, p1, IM_COL32(14, 16, 24, 238));
+    const float margin = 16 * s;
+    const float labelPx = px(13);
+    badge(a.label, {panel.x + margin, panel.y + panel.h - margin - labelPx * 1.3f}, labelPx);
+
+    // The "creative": a card with the product's name in the middle of the screen.
+    const float cardW = std::min(panel.w - 2 * margin, 520 * s);
+    const float cardH = std::min(panel.h * 0.45f, 220 * s);
+    const ui::Rect card{panel.x + (panel.w - cardW) / 2, panel.y + panel.h * 0.56f - cardH / 2, cardW, cardH};
+    dl->AddRectFilled(topLeft(card, h), bottomRight(card, h), IM_COL32(40, 60, 110, 255), 10 * s);
+    dl->AddRect(topLeft(card, h), bottomRight(card, h), IM_COL32(110, 140, 210, 255), 10 * s, 0, 2 * s);
+    const ui::Rect inner = sub(card, 0.06f, 0.08f, 0.88f, 0.84f);
+    drawText(dl, a.title, sub(inner, 0, 0.55f, 1, 0.45f), h, px(26), white, "center");
+    drawText(dl, a.body, sub(inner, 0, 0, 1, 0.55f), h, px(13), dim, "center");
+
+    if (!a.status.empty()) {
+      const ui::Rect action = rectOf(a.action);
+      const ui::Rect status{panel.x, action.y + action.h + 8 * s, panel.w, labelPx * 1.5f};
+      drawText(dl, a.status, status, h, labelPx, accent, "center");
+    }
+    if (!a.callToAction.empty() && a.action.z > 0) button(rectOf(a.action), a.callToAction);
+    if (a.closeable && a.close.z > 0) {
+      const ui::Rect c = rectOf(a.close);
+      const ImVec2 c0 = topLeft(c, h);
+      const ImVec2 c1 = bottomRight(c, h);
+      dl->AddRectFilled(c0, c1, IM_COL32(60, 64, 78, 255), 4 * s);
+      dl->AddRect(c0, c1, white, 4 * s, 0, std::max(1.0f, 1.5f * s));
+      const float inset = c.w * 0.28f;
+      const float thick = std::max(2.0f, 2.5f * s);
+      dl->AddLine({c0.x + inset, c0.y + inset}, {c1.x - inset, c1.y - inset}, white, thick);
+      dl->AddLine({c1.x - inset, c0.y + inset}, {c0.x + inset, c1.y - inset}, white, thick);
+    }
+  }
+}
+
+void UIRenderer::drawText(ImDrawList* dl, const std::string& text, const ui::Rect& r, float h, float pixels,
+                          unsigned color, const std::string& alignment) {
+  ui::TextAlign align;
+  if (!ui::parseAlignment(alignment, align) && warned_.insert(alignment).second)
+    engine::Log::Warning("text alignment \"" + alignment +
+                         "\" is not known; centring (use left, center, right or UpperLeft..LowerRight)");
+  const TextMetrics::Layout placed = metrics_->place(text, r, h, pixels, alignment);
+  ImFont* font = metrics_->fontFor(pixels);
+  const char* base = text.data();
+  for (const TextMetrics::Line& l : placed.lines) {
+    if (l.end == l.begin) continue;
+    // A soft shadow keeps white text readable over a bright sky or road.
+    if (((color >> IM_COL32_A_SHIFT) & 0xFF) > 200 && pixels >= 18)
+      dl->AddText(font, pixels, ImVec2(std::round(l.x) + pixels * 0.05f, std::round(l.y) + pixels * 0.06f),
+                  IM_COL32(0, 0, 0, 110), base + l.begin, base + l.end);
+    dl->AddText(font, pixels, ImVec2(std::round(l.x), std::round(l.y)), color, base + l.begin, base + l.end);
+  }
+}
+
+}  // namespace frontend

@@ -1,0 +1,66 @@
+#pragma once
+#include <unordered_map>
+// Draws the canvases (images with their fills, raw images, texts, button tints) and the
+// immediate-mode GUI buttons with Dear ImGui's draw lists in the game's TrueType face.
+//
+// Image.sprite names a texture in <scenes>/textures (.png or .jpg), or one of the drawn
+// shapes: "circle" or "Knob" (an ellipse filling the rectangle), "UISprite" or "rounded"
+// (a rounded rectangle). An empty or unknown sprite draws the plain tinted rectangle.
+// A RawImage whose texture cannot be found draws a placeholder labelled with its name.
+//
+// The ad network's screen ads go over everything: the banner as a strip, a full-screen ad as
+// a dark panel with its close box and call-to-action button.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/UILayout.h"
+#include "frontend/TextMetrics.h"
+#include "frontend/Textures.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace engine {
+class World;
+}
+
+namespace frontend {
+
+// True for the sprite names drawn as a shape of their own ("circle", "rounded", ...).
+bool isDrawnShape(const std::string& sprite);
+
+class UIRenderer {
+ public:
+  // Needs a current OpenGL 3.3 context; one UIRenderer at a time (it owns the ImGui context).
+  UIRenderer();
+  ~UIRenderer();
+  UIRenderer(const UIRenderer&) = delete;
+  UIRenderer& operator=(const UIRenderer&) = delete;
+
+  // Into the bound framebuffer. `guiScale` scales the immediate-mode buttons, whose
+  // rectangles are in window pixels, for captures drawn larger than the window.
+  // `mouse` (pixels from the top-left, negative when absent) lights the button under it.
+  void draw(engine::World& world, const std::vector<engine::ui::Element>& layout, int width, int height, float guiScale,
+            engine::Vec2 mouse);
+
+  const TextMetrics& metrics() const { return *metrics_; }
+
+ private:
+  ImFont* fontFor(float pixels) const;
+  void turnWithAncestors(ImDrawList* dl, int firstVertex, const engine::ui::Element& e,
+                         const std::unordered_map<const engine::SceneObject*, const engine::ui::Element*>& byObject,
+                         float h);
+  void drawElement(ImDrawList* dl, const engine::ui::Element& e, float height);
+  void drawAds(ImDrawList* dl, const engine::World& world, float width, float height);
+  void drawText(ImDrawList* dl, const std::string& text, const engine::ui::Rect& r, float height, float pixels,
+                unsigned color, const std::string& alignment);
+
+  std::unique_ptr<TextMetrics> metrics_;
+  void* context_ = nullptr;
+  TextureCache textures_;
+  std::set<std::string> warned_;
+};
+
+}  // namespace frontend
