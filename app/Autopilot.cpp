@@ -7,16 +7,16 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "engine/world/Guide.h"
-#include "engine/Registry.h"
 #include "engine/Looks.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"
-#include "engine/world/Wayfinding.h"
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/Guide.h"
+#include "engine/world/Wayfinding.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/Joystick.h"
 #include "kit/VehicleController.h"

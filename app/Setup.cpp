@@ -12,9 +12,9 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Registry.h"
-#include "engine/nav/NavWorld.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/GameKinds.h"
 

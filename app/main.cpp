@@ -7,12 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/SettingsStore.h"
 #include "engine/Registry.h"
+#include "engine/SettingsStore.h"
 #include "engine/UILayout.h"
 #endif
 
 #include "app/Autopilot.h"
+#include "app/Links.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/Setup.h"
@@ -21,7 +22,6 @@
 #include "engine/World.h"
 #include "frontend/Frontend.h"
 #include "sdk/AdNetwork.h"
-#include "app/Links.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* busgame_probe(const char* what) {
       const std::string path = q.substr(5);
       for (const auto& e : engine::ui::layout(w, w.screenSize)) {
         if (e.object == w.findPath(path)) {
-          j["rect"] = {e.rect.x / w.screenSize.x, 1 - (e.rect.y + e.rect.h) / w.screenSize.y,
-                       e.rect.w / w.screenSize.x, e.rect.h / w.screenSize.y};
+          j["rect"] = {e.rect.x / w.screenSize.x, 1 - (e.rect.y + e.rect.h) / w.screenSize.y, e.rect.w / w.screenSize.x,
+                       e.rect.h / w.screenSize.y};
           break;
         }
       }

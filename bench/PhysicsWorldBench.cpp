@@ -5,7 +5,10 @@
 // driven round a circle, three standing on their brakes), 20 kinematic traffic cars driven
 // back and forth along lanes, 20 dynamic cars parked, 300 static boxes and 150 triggers, 40
 // of which sit on the driven bus's circle.
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#include <btBulletDynamicsCommon.h>
 
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -231,9 +230,9 @@ struct BareScene {
     for (int i = 0; i < 4; ++i) addBus(i == 0 ? Vec3(0, 0.1f, 0) : standingBusAt(i - 1), i == 0);
     for (int i = 0; i < kMovers + kParked; ++i) {
       const bool moving = i < kMovers;
-      btRigidBody* rb = addBody(std::make_unique<btBoxShape>(bt(kCarSize / 2.0f)), moving ? 0 : kCarMass,
-                                btTransform(btQuaternion::getIdentity(), bt(moving ? moverAt(i, 0) : parkedCarAt(i - kMovers))),
-                                moving);
+      btRigidBody* rb = addBody(
+          std::make_unique<btBoxShape>(bt(kCarSize / 2.0f)), moving ? 0 : kCarMass,
+          btTransform(btQuaternion::getIdentity(), bt(moving ? moverAt(i, 0) : parkedCarAt(i - kMovers))), moving);
       if (moving) movers.push_back(rb);
     }
     for (int i = 0; i < kAccelerateSteps; ++i) step();
@@ -283,7 +282,8 @@ struct BareScene {
   btRigidBody* addBody(std::unique_ptr<btCollisionShape> shape, float mass, const btTransform& at, bool kinematic) {
     btVector3 inertia(0, 0, 0);
     if (!kinematic) shape->calculateLocalInertia(mass, inertia);
-    auto rb = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape.get(), inertia));
+    auto rb =
+        std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape.get(), inertia));
     rb->setWorldTransform(at);
     rb->setInterpolationWorldTransform(at);
     rb->setSleepingThresholds(0.05f, 0.05f);
@@ -375,7 +375,8 @@ struct BareScene {
         for (int m = 0; m < manifolds.size(); ++m) {
           const btPersistentManifold* pm = manifolds[m];
           bool touching = false;
-          for (int c = 0; c < pm->getNumContacts() && !touching; ++c) touching = pm->getContactPoint(c).getDistance() <= 0;
+          for (int c = 0; c < pm->getNumContacts() && !touching; ++c)
+            touching = pm->getContactPoint(c).getDistance() <= 0;
           if (!touching) continue;
           const btCollisionObject* other = pm->getBody0() == t.ghost ? pm->getBody1() : pm->getBody0();
           if (std::find(now.begin(), now.end(), other) == now.end()) now.push_back(other);

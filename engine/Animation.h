@@ -60,8 +60,8 @@ class Animation : public Component {
   std::vector<AnimationSlide> slides;
   std::string clip;  // the default clip
   bool playAutomatically = true;
-  std::string playing;     // the clip last started
-  double startedAt = 0;    // scaled time it started
+  std::string playing;   // the clip last started
+  double startedAt = 0;  // scaled time it started
 
   void Awake() override;
   // false (with a warning) when the clip is not one of `clips`.

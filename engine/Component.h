@@ -114,7 +114,7 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* p) { reset(p); }  // NOLINT(google-explicit-constructor): refs are assigned from lookups
+  Ref(T* p) { reset(p); }   // NOLINT(google-explicit-constructor): refs are assigned from lookups
   Ref(T& p) { reset(&p); }  // NOLINT(google-explicit-constructor)
   void reset(T* p = nullptr) {
     ptr_ = p;

@@ -2,9 +2,9 @@
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
-#include "engine/world/PathFollower.h"
 #include "engine/Registry.h"
 #include "engine/UI.h"
+#include "engine/world/PathFollower.h"
 
 namespace engine {
 

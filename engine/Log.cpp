@@ -26,8 +26,8 @@ void Log::write(LogLevel level, std::string_view text) {
   if (level == LogLevel::Info) {
     if (s.echo) std::fprintf(stdout, "%.*s\n", static_cast<int>(text.size()), text.data());
   } else {
-    std::fprintf(stderr, "%s: %.*s\n", level == LogLevel::Warning ? "warning" : "error",
-                 static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%s: %.*s\n", level == LogLevel::Warning ? "warning" : "error", static_cast<int>(text.size()),
+                 text.data());
   }
 }
 
@@ -40,9 +40,7 @@ std::vector<LogLine> Log::since(std::size_t from) {
   for (std::size_t i = from > first ? from - first : 0; i < s.lines.size(); ++i) out.push_back(s.lines[i]);
   return out;
 }
-void Log::clear() {
-  state().lines.clear();
-}
+void Log::clear() { state().lines.clear(); }
 void Log::setEcho(bool infoToStdout) { state().echo = infoToStdout; }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 

@@ -1,10 +1,10 @@
 #include "engine/LookKinds.h"
 
-#include "engine/world/Guide.h"
-#include "engine/Registry.h"
 #include "engine/Looks.h"
-#include "engine/world/RoadNetwork.h"
+#include "engine/Registry.h"
 #include "engine/StaticMesh.h"
+#include "engine/world/Guide.h"
+#include "engine/world/RoadNetwork.h"
 #include "engine/world/Wayfinding.h"
 
 namespace engine {

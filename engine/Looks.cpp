@@ -8,9 +8,9 @@
 namespace engine {
 
 const std::vector<std::string>& MeshName::known() {
-  static const std::vector<std::string> names = {"box",      "cylinder",       "sphere", "capsule",      "plane",
-                                                 "bus",      "citybus",        "coach",  "doubledecker", "articulatedbus",
-                                                 "wheel",    "person"};
+  static const std::vector<std::string> names = {"box",   "cylinder", "sphere", "capsule",      "plane",
+                                                 "bus",   "citybus",  "coach",  "doubledecker", "articulatedbus",
+                                                 "wheel", "person"};
   return names;
 }
 
@@ -21,12 +21,16 @@ void Codec<MeshName>::read(MeshName& v, const Json& j, ReadContext&) {
   const std::string name = j.get<std::string>();
   const auto& known = MeshName::known();
   if (std::find(known.begin(), known.end(), name) == known.end())
-    throw FieldError("unknown mesh \"" + name + "\"; the meshes are box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel and person");
+    throw FieldError("unknown mesh \"" + name +
+                     "\"; the meshes are box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, "
+                     "doubledecker, wheel and person");
   v.value = name;
 }
 
 void Material::describe(Fields<Material>& f) {
-  f.field("color", &Material::color).field("transparent", &Material::transparent).field("emission", &Material::emission);
+  f.field("color", &Material::color)
+      .field("transparent", &Material::transparent)
+      .field("emission", &Material::emission);
 }
 
 void Camera::describe(Kind<Camera>& k) {

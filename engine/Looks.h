@@ -22,10 +22,9 @@
 //                            glow whatever the light (lamps). Primitives have one part; the bus
 //                            has four: 0 body, 1 windows, 2 wheels, 3 lamps; the garage buses
 //                            seven: 0 paint, 1 glass, 2 trim, 3 headlamps, 4 tail lamps,
-//                            5 accent, 6 destination sign; the wheel two: tyre, hub; the person four: 0 clothes, 1 skin, 2 left leg,
-//                            3 right leg. Parts without a
-//                            material keep the mesh's own colour. Game code may swap the whole
-//                            list at run time (a see-through list while the camera is inside).
+//                            5 accent, 6 destination sign; the wheel two: tyre, hub; the person four: 0 clothes, 1
+//                            skin, 2 left leg, 3 right leg. Parts without a material keep the mesh's own colour. Game
+//                            code may swap the whole list at run time (a see-through list while the camera is inside).
 // Light        color, intensity (1): the sun, a directional light shining along the
 //              object's forward (+Z). The first active enabled one lights the scene.
 // LensFlare    brightness (1), color: a glow where its object is seen (for an object with a
@@ -53,7 +52,8 @@ struct MeshName {
 template <>
 struct Codec<MeshName> {
   static constexpr const char* expected =
-      "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel or person";
+      "a mesh name: box, cylinder, sphere, capsule, plane, bus, citybus, articulatedbus, coach, doubledecker, wheel or "
+      "person";
   static void read(MeshName& v, const Json& j, ReadContext& ctx);
   static Json write(const MeshName& v);
 };

@@ -64,20 +64,29 @@ void Config::set(const std::string& key, const std::string& value) {
 }
 
 bool Platform::parse(const std::string& name, RuntimePlatform& out) {
-  if (name == "android") out = RuntimePlatform::Android;
-  else if (name == "ios") out = RuntimePlatform::IPhone;
-  else if (name == "linux") out = RuntimePlatform::Linux;
-  else if (name == "editor") out = RuntimePlatform::Editor;
-  else return false;
+  if (name == "android")
+    out = RuntimePlatform::Android;
+  else if (name == "ios")
+    out = RuntimePlatform::IPhone;
+  else if (name == "linux")
+    out = RuntimePlatform::Linux;
+  else if (name == "editor")
+    out = RuntimePlatform::Editor;
+  else
+    return false;
   return true;
 }
 
 const char* Platform::name(RuntimePlatform p) {
   switch (p) {
-    case RuntimePlatform::Android: return "android";
-    case RuntimePlatform::IPhone: return "ios";
-    case RuntimePlatform::Editor: return "editor";
-    case RuntimePlatform::Linux: break;
+    case RuntimePlatform::Android:
+      return "android";
+    case RuntimePlatform::IPhone:
+      return "ios";
+    case RuntimePlatform::Editor:
+      return "editor";
+    case RuntimePlatform::Linux:
+      break;
   }
   return "linux";
 }

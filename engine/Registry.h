@@ -362,14 +362,12 @@ class Kind : public Fields<C> {
   explicit Kind(KindInfo& info) : Fields<C>(info.fields), info_(info) {}
   // A member of a base class (fields several kinds share) counts as the kind's own.
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  Kind& field(const char* name, M B::*member) {
+  requires std::is_base_of_v<B, C> Kind& field(const char* name, M B::*member) {
     Fields<C>::field(name, static_cast<M C::*>(member));
     return *this;
   }
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  Kind& state(const char* name, M B::*member) {
+  requires std::is_base_of_v<B, C> Kind& state(const char* name, M B::*member) {
     Fields<C>::state(name, static_cast<M C::*>(member));
     return *this;
   }

@@ -26,8 +26,8 @@ class Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;        // time at which a Scaled or Real wait is over
-    long long frame = 0;     // frame in which a Frame wait was made
+    double until = 0;     // time at which a Scaled or Real wait is over
+    long long frame = 0;  // frame in which a Frame wait was made
     std::exception_ptr failure;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

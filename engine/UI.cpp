@@ -109,9 +109,7 @@ void Image::describe(Kind<Image>& k) {
       .field("raycastTarget", &Image::raycastTarget);
 }
 
-void RawImage::describe(Kind<RawImage>& k) {
-  k.field("texture", &RawImage::texture).field("color", &RawImage::color);
-}
+void RawImage::describe(Kind<RawImage>& k) { k.field("texture", &RawImage::texture).field("color", &RawImage::color); }
 
 void Text::describe(Kind<Text>& k) {
   k.field("text", &Text::text)

@@ -606,8 +606,7 @@ void World::dispatch(std::vector<Component*>& list, void (Component::*fn)(), con
 }
 
 void World::endOfFrame() {
-  for (std::size_t i = 0; i < pendingDestroyComponents_.size(); ++i)
-    destroyComponentNow(*pendingDestroyComponents_[i]);
+  for (std::size_t i = 0; i < pendingDestroyComponents_.size(); ++i) destroyComponentNow(*pendingDestroyComponents_[i]);
   pendingDestroyComponents_.clear();
   for (std::size_t i = 0; i < pendingDestroy_.size(); ++i) destroyNow(*pendingDestroy_[i]);
   pendingDestroy_.clear();
@@ -754,10 +753,18 @@ void World::resumeRoutines() {
     const auto& p = s.h.promise();
     bool ready = true;
     switch (p.wait) {
-      case WaitKind::Scaled: ready = time_.time + 1e-9 >= p.until; break;
-      case WaitKind::Real: ready = time_.unscaledTime + 1e-9 >= p.until; break;
-      case WaitKind::Frame: ready = time_.frameCount > p.frame; break;
-      case WaitKind::None: ready = true; break;
+      case WaitKind::Scaled:
+        ready = time_.time + 1e-9 >= p.until;
+        break;
+      case WaitKind::Real:
+        ready = time_.unscaledTime + 1e-9 >= p.until;
+        break;
+      case WaitKind::Frame:
+        ready = time_.frameCount > p.frame;
+        break;
+      case WaitKind::None:
+        ready = true;
+        break;
     }
     if (ready) resumeOne(s);
   }
@@ -774,9 +781,8 @@ void World::stopRoutines(Component& owner) {
 }
 
 std::size_t World::runningRoutines() const {
-  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const RoutineSlot& s) {
-    return !s.stopped && *s.alive;
-  }));
+  return static_cast<std::size_t>(
+      std::count_if(routines_.begin(), routines_.end(), [](const RoutineSlot& s) { return !s.stopped && *s.alive; }));
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {

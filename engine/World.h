@@ -193,9 +193,7 @@ class World {
     const std::string* op;
   };
   struct InvokeLater {
-    bool operator()(const Invoke& a, const Invoke& b) const {
-      return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
+    bool operator()(const Invoke& a, const Invoke& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
   };
   struct RoutineSlot {
     Routine::Handle h;

@@ -6,7 +6,9 @@
 namespace frontend {
 
 namespace {
-bool inside(const sdk::Rect& r, engine::Vec2 p) { return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w; }
+bool inside(const sdk::Rect& r, engine::Vec2 p) {
+  return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+}
 }  // namespace
 
 bool adTakesPress(engine::World& world, engine::Vec2 topLeft, engine::Vec2 screen) {

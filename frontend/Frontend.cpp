@@ -447,7 +447,8 @@ void Session::updateAxes(float dt) {
   if (pad_) {
     stickX = deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.0f, 0.15f);
     // SDL's stick y grows downwards; the walking joystick's up is forward.
-    stickY = -deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f, 0.15f);
+    stickY =
+        -deadzone(static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.0f, 0.15f);
     triggers[0] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f;
     triggers[1] = static_cast<float>(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f;
     // A trigger holds its pedal from halfway in until it is nearly out again.

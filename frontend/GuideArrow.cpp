@@ -7,8 +7,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Looks.h"
-#include "engine/world/Wayfinding.h"
 #include "engine/World.h"
+#include "engine/world/Wayfinding.h"
 
 namespace frontend {
 

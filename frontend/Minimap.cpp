@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/World.h"
 #include "engine/world/RoadNetwork.h"
 #include "engine/world/Wayfinding.h"
-#include "engine/World.h"
 
 namespace frontend {
 

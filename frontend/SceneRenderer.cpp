@@ -355,8 +355,15 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
 
   // The town's static scenery, lit alike.
   {
-    const Lighting light{viewProj, camPos, sunDir, sunColor, rgb(sky.top), rgb(sky.bottom),
-                         std::max(sky.ambientIntensity, 0.0f), rgb(sky.fogColor), std::max(sky.fogDensity, 0.0f)};
+    const Lighting light{viewProj,
+                         camPos,
+                         sunDir,
+                         sunColor,
+                         rgb(sky.top),
+                         rgb(sky.bottom),
+                         std::max(sky.ambientIntensity, 0.0f),
+                         rgb(sky.fogColor),
+                         std::max(sky.fogDensity, 0.0f)};
     const StaticMeshRenderer::Stats s = statics_->draw(world, light);
     stats_.meshes += s.drawn;
     stats_.drawCalls += s.drawn;

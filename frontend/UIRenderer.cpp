@@ -10,8 +10,8 @@
 
 #include "engine/Log.h"
 #include "engine/UI.h"
-#include "engine/world/Wayfinding.h"
 #include "engine/World.h"
+#include "engine/world/Wayfinding.h"
 #include "frontend/Gl.h"
 #include "frontend/GuideArrow.h"
 #include "frontend/Minimap.h"

@@ -583,5 +583,4 @@ bool isShown(const std::string& kind) {
   return n != nullptr && n->shown(k);
 }
 
-
 }  // namespace sdk

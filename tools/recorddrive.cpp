@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/Setup.h"
-#include "engine/world/Guide.h"
 #include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/world/Guide.h"
 #include "game/progress/GameplayScript.h"
 #include "kit/VehicleController.h"
 

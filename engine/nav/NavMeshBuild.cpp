@@ -9,13 +9,13 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/world/Guide.h"
-#include "engine/Object.h"
 #include "engine/Looks.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/world/Guide.h"
 
 namespace engine {
 

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/world/Guide.h"
 #include "engine/Log.h"
 #include "engine/Looks.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuild.h"
 #include "engine/physics/Collider.h"
+#include "engine/world/Guide.h"
 
 namespace engine {
 

@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
-#include "engine/world/RoadNetwork.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/world/RoadNetwork.h"
 
 namespace engine {
 
@@ -99,8 +99,7 @@ void NavWorld::step(float dt) {
       continue;
     }
     Impl::Route& r = it->second;
-    while (r.next < r.points.size() &&
-           glm::length(Vec2(r.points[r.next].x - at.x, r.points[r.next].z - at.z)) < 0.5f)
+    while (r.next < r.points.size() && glm::length(Vec2(r.points[r.next].x - at.x, r.points[r.next].z - at.z)) < 0.5f)
       ++r.next;
     a->remaining_ = lengthOf(at, r.points, r.next);
     float want = a->isStopped ? 0 : std::max(0.0f, a->speed);

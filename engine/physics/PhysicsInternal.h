@@ -1,9 +1,9 @@
 #pragma once
 // Bullet lives behind this header; only the physics layer's own sources include it.
-#include <btBulletCollisionCommon.h>
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <compare>
@@ -202,7 +202,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<VehicleRec>> vehicles;
   std::unique_ptr<btGhostPairCallback> ghostPairs;
   std::vector<std::unique_ptr<CharacterRec>> characters;  // in order of joining
-  std::vector<ColliderRec*> colliderList;  // dense, for the per-step passes
+  std::vector<ColliderRec*> colliderList;                 // dense, for the per-step passes
   // Colliders whose fields are not announced when written (meshes): compared every step.
   std::vector<ColliderRec*> polledColliders;
   bool triggersStale = true;               // bodyTriggers needs collecting again

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/world/Guide.h"
 #include "engine/Object.h"
 #include "engine/Registry.h"
-#include "engine/world/RoadNetwork.h"
 #include "engine/World.h"
+#include "engine/world/Guide.h"
+#include "engine/world/RoadNetwork.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/RegistryFwd.h"
 #include "engine/Looks.h"
+#include "engine/RegistryFwd.h"
 
 namespace game {
 

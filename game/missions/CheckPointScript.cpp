@@ -5,8 +5,6 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"

@@ -15,9 +15,12 @@ namespace {
 int lastLevelWithNext(int mode) {
   switch (mode) {
     case 1:
-    case 2: return 4;
-    case 3: return 19;
-    default: return -1;
+    case 2:
+      return 4;
+    case 3:
+      return 19;
+    default:
+      return -1;
   }
 }
 }  // namespace

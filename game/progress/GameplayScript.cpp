@@ -141,7 +141,8 @@ void GameplayScript::ShowGameButtons() {
       withInstance<VehicleStandardInput>("VehicleStandardInput", "SetTilt()",
                                          [](VehicleStandardInput& in) { in.SetTilt(); });
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -174,8 +175,7 @@ void GameplayScript::AdsCalling() {
 }
 
 void GameplayScript::GameCompleteDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   const int modeNumber = stored::mode(store());
@@ -201,8 +201,7 @@ void GameplayScript::GameCompleteDialogMethod() {
 }
 
 void GameplayScript::GameFailDialogMethod() {
-  if (world().platform().isMobile())
-    ads::showNativeAd();
+  if (world().platform().isMobile()) ads::showNativeAd();
   world().time().timeScale = 0;
   pleasewaitImage->SetActive(false);
   GameFailDialog->SetActive(true);

@@ -23,10 +23,17 @@ void PauseMenuScript::showTicks(bool steering, bool buttons, bool tilt) {
 void PauseMenuScript::Start() {
   isGamePaused = false;
   switch (stored::controls(store())) {
-    case 1: showTicks(true, false, false); break;
-    case 2: showTicks(false, true, false); break;
-    case 3: showTicks(false, false, true); break;
-    default: break;
+    case 1:
+      showTicks(true, false, false);
+      break;
+    case 2:
+      showTicks(false, true, false);
+      break;
+    case 3:
+      showTicks(false, false, true);
+      break;
+    default:
+      break;
   }
 }
 

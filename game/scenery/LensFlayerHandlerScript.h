@@ -2,8 +2,8 @@
 // The light bar of an emergency vehicle: two quick blue flashes, then two red, for ever
 // (one cycle a second). Freezes with the game.
 #include "engine/Component.h"
-#include "engine/RegistryFwd.h"
 #include "engine/Looks.h"
+#include "engine/RegistryFwd.h"
 #include "engine/Routine.h"
 
 namespace game {

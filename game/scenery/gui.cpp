@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "engine/Log.h"
-#include "engine/Registry.h"
 #include "engine/Looks.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 
 namespace game {

@@ -33,7 +33,10 @@ void wheelrotation::Update() {
 
 void wheelrotation::describe(engine::Kind<wheelrotation>& k) {
   using W = wheelrotation;
-  k.field("wheelFR", &W::wheelFR).field("wheelFL", &W::wheelFL).field("wheelRR", &W::wheelRR).field("wheelRL", &W::wheelRL);
+  k.field("wheelFR", &W::wheelFR)
+      .field("wheelFL", &W::wheelFL)
+      .field("wheelRR", &W::wheelRR)
+      .field("wheelRL", &W::wheelRL);
 }
 
 void buttonRotate::Update() { transform().rotate({0, 0, 1}, 1000 * time().deltaTime); }

@@ -2,11 +2,11 @@
 
 #include "engine/Registry.h"
 #include "game/vehicle/EngineSound.h"
-#include "game/vehicle/VehicleManager.h"
-#include "game/vehicle/VehicleNitro.h"
 #include "game/vehicle/PlayerControl.h"
 #include "game/vehicle/SpeedMeter.h"
 #include "game/vehicle/TimeLord.h"
+#include "game/vehicle/VehicleManager.h"
+#include "game/vehicle/VehicleNitro.h"
 #include "game/vehicle/VehicleStandardInput.h"
 
 namespace game {

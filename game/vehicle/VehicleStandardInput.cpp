@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Input.h"
-#include "engine/Registry.h"
 #include "engine/Looks.h"
+#include "engine/Registry.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/UILayout.h"

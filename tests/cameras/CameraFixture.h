@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Registry.h"
 #include "engine/LookKinds.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "engine/physics/PhysicsWorld.h"

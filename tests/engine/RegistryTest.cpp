@@ -7,9 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "tests/engine/TestKinds.h"
-
 #include "engine/Registry.h"
+#include "tests/engine/TestKinds.h"
 
 namespace enginetest {
 namespace {

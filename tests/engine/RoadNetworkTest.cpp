@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "engine/LookKinds.h"
-#include "engine/world/RoadNetwork.h"
 #include "engine/StaticMesh.h"
+#include "engine/world/RoadNetwork.h"
 #include "tests/engine/SceneContextFixture.h"
 
 namespace {

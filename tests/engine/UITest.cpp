@@ -139,7 +139,6 @@ TEST_F(UITest, EventsOnInactiveOrDestroyedTargetsDoNothing) {
   EXPECT_EQ(ctx.errors().size(), 1u);
 }
 
-
 // A fill amount stays a fraction whoever writes it: code that adds a frame's time step, a
 // scene file, or a scenario's set.
 TEST(FillAmountTest, StaysWithinZeroAndOne) {
@@ -148,8 +147,8 @@ TEST(FillAmountTest, StaysWithinZeroAndOne) {
     float write;  // added to start
     float want;
   } cases[] = {
-      {0.9f, 0.3f, 1},     // a bar that grows past full stops at full
-      {0.2f, -0.5f, 0},    // and one that shrinks past empty at empty
+      {0.9f, 0.3f, 1},       // a bar that grows past full stops at full
+      {0.2f, -0.5f, 0},      // and one that shrinks past empty at empty
       {0.25f, 0.25f, 0.5f},  // in between nothing changes
   };
   for (const Case& c : cases) {

@@ -196,9 +196,12 @@ TEST(AdTextures, NamesThatAreNotPlainComeOnlyFromTheAdNetwork) {
     bool askedTheNetwork;
   };
   const Case cases[] = {
-      {"sdk:native/1/image0", true, true},      {"sdk:native/1/adchoices", true, true},
-      {"sdk:native/7/image0", false, true},     {"sdk:banner/1", false, false},
-      {"C:/Windows/wallpaper", false, false},   {"http://example.com/ad.png", false, false},
+      {"sdk:native/1/image0", true, true},
+      {"sdk:native/1/adchoices", true, true},
+      {"sdk:native/7/image0", false, true},
+      {"sdk:banner/1", false, false},
+      {"C:/Windows/wallpaper", false, false},
+      {"http://example.com/ad.png", false, false},
       {"textures:sdk:native/1/image0", false, false},
   };
   for (const Case& c : cases) {

@@ -15,8 +15,8 @@ TEST(Meshes, EveryTriangleFacesOutOfItsSolid) {
     const char* mesh;
     bool convex;  // normals point away from the middle
   };
-  const Case cases[] = {{"box", true},     {"cylinder", true}, {"sphere", true},
-                        {"capsule", true}, {"plane", false},   {"bus", false}, {"person", false}};
+  const Case cases[] = {{"box", true},    {"cylinder", true}, {"sphere", true}, {"capsule", true},
+                        {"plane", false}, {"bus", false},     {"person", false}};
   for (const Case& c : cases) {
     const frontend::MeshData m = frontend::buildMesh(c.mesh);
     ASSERT_FALSE(m.parts.empty()) << c.mesh;

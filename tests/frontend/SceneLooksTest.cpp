@@ -7,9 +7,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/world/Wayfinding.h"
-#include "game/missions/CheckPointScript.h"
 #include "frontend/Assets.h"
 #include "frontend/UIRenderer.h"
+#include "game/missions/CheckPointScript.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "engine/UI.h"
 #include "engine/UILayout.h"
 #include "engine/world/Wayfinding.h"
+#include "frontend/TextMetrics.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
-#include "frontend/TextMetrics.h"
 #include "sdk/AdNetwork.h"
 #include "tests/RealScenesFixture.h"
 

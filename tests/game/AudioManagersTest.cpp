@@ -44,9 +44,9 @@ TEST_F(AudioManagers, PlayersSwitchesForMusicAndSoundAreHonoured) {
     int music, sound;
     bool musicPlays, clickPlays;
   } cases[] = {
-      {0, 0, true, true},    // a fresh install hears everything
-      {1, 0, false, true},   // music off keeps the button clicks
-      {0, 1, true, false},   // sound off keeps the music
+      {0, 0, true, true},   // a fresh install hears everything
+      {1, 0, false, true},  // music off keeps the button clicks
+      {0, 1, true, false},  // sound off keeps the music
       {1, 1, false, false},
   };
   for (const auto& c : cases) {

@@ -8,8 +8,8 @@
 
 #include "engine/Audio.h"
 #include "engine/SettingsStore.h"
-#include "game/vehicle/VehicleStandardInput.h"
 #include "frontend/SdlAudio.h"
+#include "game/vehicle/VehicleStandardInput.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {

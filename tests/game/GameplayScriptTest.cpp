@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/GamePlayFixture.h"
+#include <limits>
+
 #include "engine/Log.h"
 #include "engine/SettingsStore.h"
+#include "engine/UI.h"
+#include "engine/UILayout.h"
 #include "engine/World.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
-#include "engine/UI.h"
-#include "engine/UILayout.h"
-
-#include <limits>
+#include "tests/game/GamePlayFixture.h"
 
 namespace {
 
@@ -20,12 +20,11 @@ TEST(ToMinuteSeconds, FormatsWholeSecondsTruncatedTowardZero) {
     float time;
     const char* text;
   } cases[] = {
-      {65.7f, "1 : 05"},   // seconds below ten get a leading zero
-      {600.0f, "10 : 00"}, // whole minutes
-      {125.9f, "2 : 05"},  // fractions are cut, not rounded
-      {59.99f, "0 : 59"},
-      {0.4f, "0 : 00"},
-      {-0.5f, "0 : 00"},   // truncation toward zero keeps a just-expired clock at zero
+      {65.7f, "1 : 05"},    // seconds below ten get a leading zero
+      {600.0f, "10 : 00"},  // whole minutes
+      {125.9f, "2 : 05"},   // fractions are cut, not rounded
+      {59.99f, "0 : 59"},  {0.4f, "0 : 00"},
+      {-0.5f, "0 : 00"},  // truncation toward zero keeps a just-expired clock at zero
   };
   for (const auto& c : cases) EXPECT_EQ(GameplayScript::ToMinuteSeconds(c.time), c.text) << c.time;
 }
@@ -52,7 +51,8 @@ TEST_F(GamePlayFixture, ADelayedStepWithAMissingObjectIsReportedAndTheGameGoesOn
   controller().Invoke("PleaseWaitImageCall", 0);
   world.frame(1.0 / 60);
   EXPECT_EQ(world.failures(), failuresBefore + 1);
-  EXPECT_TRUE(logged(mark, "scene GamePlay, object GameController, component GameplayScript, callback PleaseWaitImageCall"));
+  EXPECT_TRUE(
+      logged(mark, "scene GamePlay, object GameController, component GameplayScript, callback PleaseWaitImageCall"));
   world.frame(1.0 / 60);
   EXPECT_EQ(world.failures(), failuresBefore + 1);
   EXPECT_EQ(world.sceneName(), "GamePlay");
@@ -97,12 +97,12 @@ TEST_F(GamePlayFixture, StoredValuesOutOfRangeFallBackToTheirDefaults) {
     const char* caption;
   } cases[] = {
       {1, "SelectedBus", 5, 1, "Mission 1"},
-      {1, "SelectedBus", kMin, 1, "Mission 1"},    // no bus - 1 on the way
+      {1, "SelectedBus", kMin, 1, "Mission 1"},  // no bus - 1 on the way
       {1, "CurrentLevel1", 11, 1, "Mission 1"},
       {1, "CurrentLevel1", kMin, 1, "Mission 1"},  // no level - 1 either
       {2, "CurrentLevel2", kMax, 6, "Mission 1"},  // nor level + 5
       {3, "CurrentLevel3", 21, 1, "Mission 1"},
-      {7, "SelectedMode", 7, 1, "Mission 1"},      // played as mode 1, with mode 1's keys
+      {7, "SelectedMode", 7, 1, "Mission 1"},  // played as mode 1, with mode 1's keys
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value));
@@ -114,7 +114,8 @@ TEST_F(GamePlayFixture, StoredValuesOutOfRangeFallBackToTheirDefaults) {
     load();
     for (int i = 0; i < 5; ++i) world.frame(kDt);
     EXPECT_EQ(world.failures(), 0u);
-    engine::SceneObject& groups = c.mode == 3 ? *controller().levelTracksParentHurdlesMode : *controller().levelobjectives;
+    engine::SceneObject& groups =
+        c.mode == 3 ? *controller().levelTracksParentHurdlesMode : *controller().levelobjectives;
     EXPECT_TRUE(groups.transform().child(static_cast<std::size_t>(c.level - 1)).gameObject().activeSelf());
     EXPECT_TRUE(world.findPath("Cars/Bus1")->activeSelf());
     EXPECT_EQ(GameplayScript::SelectedVehicleCar.get(), world.findPath("Cars/Bus1"));

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/Animation.h"
-#include "engine/world/PathFollower.h"
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/PathFollower.h"
 #include "game/missions/ParkingPositionScript.h"
 #include "tests/RealScenesFixture.h"
 

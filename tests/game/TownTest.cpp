@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "engine/world/Guide.h"
 #include "engine/Object.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/world/Guide.h"
 #include "engine/world/RoadNetwork.h"
 #include "engine/world/Wayfinding.h"
-#include "engine/physics/MeshCollider.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/Guide.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/Guide.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "tests/game/GamePlayFixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/SettingsStore.h"
 #include "engine/Registry.h"
+#include "engine/SettingsStore.h"
 #include "engine/UI.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/cameras/CameraShake.h"

@@ -6,9 +6,9 @@
 #include "game/missions/CheckPointScript.h"
 #include "game/vehicle/PlayerControl.h"
 #include "game/vehicle/SpeedMeter.h"
-#include "kit/DemoCar.h"
 #include "game/vehicle/TimeLord.h"
 #include "game/vehicle/VehicleStandardInput.h"
+#include "kit/DemoCar.h"
 #include "kit/VehicleController.h"
 #include "tests/game/GamePlayFixture.h"
 
@@ -107,9 +107,9 @@ TEST_F(Driving, SpeedometerShowsThreeTimesTheStoredSpeed) {
     const char* text;
     float needle;
   } cases[] = {
-      {-4, "12", -9.6f},    // reversing reads as a positive speed
-      {3.33f, "9", -7.992f}, // 9.99 is cut to 9
-      {50, "150", -120},     // the needle is not limited
+      {-4, "12", -9.6f},      // reversing reads as a positive speed
+      {3.33f, "9", -7.992f},  // 9.99 is cut to 9
+      {50, "150", -120},      // the needle is not limited
   };
   auto* meter = world.findObjectOfType<game::SpeedMeter>();
   ASSERT_NE(meter, nullptr);

@@ -19,11 +19,8 @@ TEST_F(MainMenu, SwitchMarksShowTheStoredChoiceAndMusicFollowsAtOnce) {
   struct Case {
     int sound, music;  // -1: never stored
   } cases[] = {
-      {-1, -1},  // a fresh install: both on
-      {1, 0},
-      {0, 1},
-      {1, 1},
-      {2, 7},  // a stray value is on, and its switch turns it off
+      {-1, -1},                          // a fresh install: both on
+      {1, 0},   {0, 1}, {1, 1}, {2, 7},  // a stray value is on, and its switch turns it off
   };
   for (const Case& c : cases) {
     store().DeleteAll();

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/Guide.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/world/Guide.h"
 #include "game/missions/FanRotationScript.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/Animation.h"
-#include "engine/Registry.h"
 #include "engine/Looks.h"
+#include "engine/Registry.h"
 #include "engine/UI.h"
 #include "game/scenery/gui.h"
 #include "tests/cameras/CameraFixture.h"

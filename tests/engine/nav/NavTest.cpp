@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/Registry.h"
 #include "engine/LookKinds.h"
+#include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/nav/NavKinds.h"
 #include "engine/nav/NavMeshAgent.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/physics/GroundCollider.h"
 #include "engine/Registry.h"
+#include "engine/physics/GroundCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -263,8 +263,7 @@ TEST_F(ContactTest, KinematicBodiesPlacedByScriptsEnterAndLeaveTriggers) {
     car.transform().setPosition({x, 0, 0});
     steps(1);
   }
-  EXPECT_EQ(gate.lines,
-            (std::vector<std::string>{"enter Car", "stay Car", "stay Car", "stay Car", "exit Car"}));
+  EXPECT_EQ(gate.lines, (std::vector<std::string>{"enter Car", "stay Car", "stay Car", "stay Car", "exit Car"}));
 }
 
 TEST_F(ContactTest, ContactsArriveInObjectCreationOrder) {
