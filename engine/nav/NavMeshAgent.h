@@ -18,6 +18,7 @@
 namespace engine {
 
 class NavWorld;
+class LaneTraffic;
 
 class NavMeshAgent : public Component {
  public:
@@ -49,6 +50,7 @@ class NavMeshAgent : public Component {
 
  private:
   friend class NavWorld;
+  friend class LaneTraffic;
   Vec3 destination_{0, 0, 0};
   Vec3 requested_{0, 0, 0};  // what the crowd was last asked for; a scenario may write destination_
   bool hasDestination_ = false;
@@ -60,6 +62,7 @@ class NavMeshAgent : public Component {
   float appliedSpeed_ = -1;
   float blockedFor_ = 0;  // seconds it has stood for an obstacle in its way
   bool offMesh_ = false;  // said once that it is nowhere near a road
+  bool sidestep_ = false; // steering off to the side of a lane car in its way
 };
 
 // Something agents keep clear of without it being an agent: the bus. Its footprint is a

@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/RoadNetwork.h"
+#include "engine/nav/LaneTraffic.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
 
@@ -43,6 +44,10 @@ struct NavWorld::Impl {
   std::unordered_map<NavMeshAgent*, Route> routes;
   Stats stats;
   bool writing = false;
+  LaneTraffic lanes;
+  const RoadNetwork* lanesOf = nullptr;
+  bool lanesTried = false;
+  std::vector<LaneTraffic::Body> others;
 };
 
 NavWorld::NavWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -90,9 +95,11 @@ void NavWorld::step(float dt) {
     Transform& t = a->transform();
     Vec3 at = t.position();
     if (a->moved_ || (a->hasDestination_ && a->requested_ != a->destination_)) {
+      if (a->moved_) m.lanes.remove(*a);
       a->moved_ = false;
       if (a->hasDestination_) destinationSet(*a);
     }
+    if (m.lanes.drives(*a)) continue;
     auto it = m.routes.find(a);
     if (!a->hasDestination_ || it == m.routes.end()) {
       a->velocity_ = Vec3(0);
@@ -131,6 +138,12 @@ void NavWorld::step(float dt) {
       t.setRotation(math::fromEuler({0, current + turned, 0}));
     }
   }
+  m.others.clear();
+  for (NavMeshObstacle* o : m.obstacles)
+    if (o->isActiveAndEnabled()) m.others.push_back(footprintOf(*o));
+  for (NavMeshAgent* a : m.agents)
+    if (!m.lanes.drives(*a) && m.routes.count(a) != 0) m.others.push_back(footprintOf(*a));
+  m.lanes.step(dt, m.agents, m.others);
   m.writing = false;
 }
 
@@ -157,6 +170,7 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
   Impl& m = *impl_;
   m.agents.erase(std::remove(m.agents.begin(), m.agents.end(), &a), m.agents.end());
   m.routes.erase(&a);
+  m.lanes.remove(a);
   a.velocity_ = Vec3(0);
 }
 
@@ -164,6 +178,20 @@ bool NavWorld::destinationSet(NavMeshAgent& a) {
   Impl& m = *impl_;
   a.requested_ = a.destination_;
   const Vec3 from = a.transform().position();
+  const RoadNetwork* net = roads::find(world_);
+  if (!m.lanesTried || net != m.lanesOf) {
+    m.lanesTried = true;
+    m.lanesOf = net;
+    if (net != nullptr)
+      m.lanes.build(*net);
+    else
+      m.lanes.clear();
+  }
+  if ((m.lanes.drives(a) || m.lanes.accepts(from, a.destination_)) && m.lanes.plan(a)) {
+    m.routes.erase(&a);
+    return true;
+  }
+  m.lanes.remove(a);
   std::vector<Vec3> path = findPath(from, a.destination_);
   if (path.empty()) {
     a.remaining_ = kInfinity;
