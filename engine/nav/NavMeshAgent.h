@@ -47,9 +47,14 @@ class NavMeshAgent : public Component {
   void OnEnable() override;
   void OnDisable() override;
   static void describe(Kind<NavMeshAgent>& k);
+  // Puts a value the navigation cannot drive with (a negative or absurd speed, a radius or
+  // height of zero or less, no acceleration) back to a sound one, with one warning naming the
+  // object and the field.
+  void checkValues();
 
  private:
   friend class NavWorld;
+  unsigned warnedFields_ = 0;
   friend class LaneTraffic;
   Vec3 destination_{0, 0, 0};
   Vec3 requested_{0, 0, 0};  // what the crowd was last asked for; a scenario may write destination_

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/Guide.h"
 #include "engine/Log.h"
@@ -335,7 +333,6 @@ struct NavWorld::Impl {
       // Its disc is as long as the car; across its lane it is narrower.
       const float across = std::abs(dx * dir[2] - dz * dir[0]) / dl;
       if (across < a.radius + 1.4f) {
-        if (std::getenv("NAVDBG")) std::fprintf(stderr, "%s blocked by lane car %s along %.1f across %.1f\n", a.gameObject().path().c_str(), o->gameObject().path().c_str(), along, across);
         if (laneCar != nullptr) *laneCar = p->npos;
         return true;
       }
@@ -485,6 +482,7 @@ void NavWorld::step(float dt) {
   if (!ensureBuilt() || !m.crowd) return;
   if (m.slotsNeeded() > m.capacity) m.rebuildCrowd();
   bool anyCrowd = false;
+  for (NavMeshAgent* a : m.agents) a->checkValues();
   for (NavMeshAgent* a : m.agents) {
     bool replan = false;
     if (a->moved_) {
@@ -630,6 +628,7 @@ void NavWorld::moved(SceneObject& obj) {
 
 void NavWorld::agentEnabled(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (std::find(m.agents.begin(), m.agents.end(), &a) != m.agents.end()) return;
   m.agents.push_back(&a);
   a.crowdIndex_ = -1;
@@ -649,6 +648,7 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
 
 bool NavWorld::destinationSet(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (!ensureBuilt()) {
     a.remaining_ = kInfinity;
     return false;

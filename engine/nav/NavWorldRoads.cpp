@@ -91,6 +91,7 @@ void NavWorld::step(float dt) {
   Impl& m = *impl_;
   if (m.agents.empty() || dt <= 0) return;
   m.writing = true;
+  for (NavMeshAgent* a : m.agents) a->checkValues();
   for (NavMeshAgent* a : m.agents) {
     Transform& t = a->transform();
     Vec3 at = t.position();
@@ -163,6 +164,7 @@ void NavWorld::moved(SceneObject& obj) {
 
 void NavWorld::agentEnabled(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (std::find(m.agents.begin(), m.agents.end(), &a) == m.agents.end()) m.agents.push_back(&a);
 }
 
@@ -176,6 +178,7 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
 
 bool NavWorld::destinationSet(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   a.requested_ = a.destination_;
   const Vec3 from = a.transform().position();
   const RoadNetwork* net = roads::find(world_);

@@ -189,4 +189,57 @@ TEST_F(NavTest, AnAgentPlacedElsewhereDrivesOnFromThere) {
   EXPECT_LT(agent("Car").remainingDistance(), 1);
 }
 
+// A road far out beside the town's: left out by name, the rest still drives.
+TEST_F(NavTest, ASurfaceFarOutIsLeftOutByNameAndTheRestDrives) {
+  for (const char* far : {"1e38", "3e6"}) {
+    SCOPED_TRACE(far);
+    enginetest::SceneContext ctx(0.02);
+    ctx.world().own(NavWorld::attach(ctx.world()));
+    auto agent = [&ctx](const std::string& p) -> NavMeshAgent& { return ctx.component<NavMeshAgent>(p); };
+    ASSERT_FALSE(ctx.adopt(roads(std::string(R"(, {"name": "FarRoad", "layer": 8, "position": [)") + far +
+               R"(, 0, 0], "scale": [12, 0.04, 12], "components": [{"kind": "MeshRenderer", "mesh": "box"}]})" +
+               car("Car", {0, 0, 5}))).empty()) << ctx.error();
+    ctx.frames(1);
+    EXPECT_TRUE(agent("Car").SetDestination({0, 0, 95}));
+    ctx.seconds(12);
+    EXPECT_LT(agent("Car").remainingDistance(), 1);
+    EXPECT_TRUE(ctx.logged("left out FarRoad"));
+  }
+}
+
+// Values an agent cannot be driven with: one warning naming the object and field, a sound
+// value instead, and the crowd keeps stepping (a radius of 1e6 used to hang it).
+TEST_F(NavTest, UnsoundAgentValuesAreWarnedOnceAndReplaced) {
+  struct Case {
+    const char* field;
+    const char* value;
+    float fallback;
+  };
+  const Case cases[] = {{"speed", "-5", 0},      {"speed", "1e30", 100}, {"radius", "0", 1},
+                        {"radius", "1e6", 1},    {"height", "-1", 1.6f}, {"acceleration", "0", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    enginetest::SceneContext ctx(0.02);
+    ctx.world().own(NavWorld::attach(ctx.world()));
+    auto agent = [&ctx](const std::string& p) -> NavMeshAgent& { return ctx.component<NavMeshAgent>(p); };
+    ASSERT_FALSE(ctx.adopt(roads(std::string(R"(, {"name": "Odd", "position": [0, 0, 5], "components": [{"kind": "NavMeshAgent", ")") +
+                                 c.field + "\": " + c.value + "}]}"))
+                     .empty())
+        << ctx.error();
+    ctx.frames(1);
+    agent("Odd").SetDestination({0, 0, 60});
+    ctx.frames(20);
+    NavMeshAgent& a = agent("Odd");
+    const float now = std::string(c.field) == "speed"    ? a.speed
+                      : std::string(c.field) == "radius" ? a.radius
+                      : std::string(c.field) == "height" ? a.height
+                                                         : a.acceleration;
+    EXPECT_FLOAT_EQ(now, c.fallback);
+    int said = 0;
+    for (const auto& l : ctx.log())
+      said += l.text.find(std::string("Odd: NavMeshAgent.") + c.field) != std::string::npos;
+    EXPECT_EQ(said, 1);
+  }
+}
+
 }  // namespace
