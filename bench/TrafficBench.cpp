@@ -112,6 +112,10 @@ void BM_TrafficFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["cars"] = static_cast<double>(agents.size());
+  // Traffic that has jammed costs little: the share on the move says it has not.
+  int moving = 0;
+  for (engine::NavMeshAgent* a : agents) moving += glm::length(a->velocity()) > 0.5f;
+  state.counters["moving"] = static_cast<double>(moving) / static_cast<double>(agents.size());
 }
 BENCHMARK(BM_TrafficFrame)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
