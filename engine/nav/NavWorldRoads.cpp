@@ -92,6 +92,31 @@ void NavWorld::step(float dt) {
   if (m.agents.empty() || dt <= 0) return;
   m.writing = true;
   for (NavMeshAgent* a : m.agents) a->checkValues();
+  // A car's step that would take it into a lane car or another car is not taken.
+  std::vector<LaneTraffic::Body> laneCars;
+  m.lanes.bodies(laneCars);
+  auto solid = [](const NavMeshAgent& a, const LaneTraffic::Body& b) {
+    return b.halfLength != std::max(0.3f, a.radius) || b.halfWidth != b.halfLength;
+  };
+  auto blocked = [&](NavMeshAgent& a, const Vec3& from, const Vec3& to, const Vec3& dir) {
+    LaneTraffic::Body now = footprintOf(a);
+    if (!solid(a, now)) return false;
+    LaneTraffic::Body then = now;
+    then.centre = Vec2(from.x, from.z);
+    now.centre = Vec2(to.x, to.z);
+    if (glm::length(Vec2(dir.x, dir.z)) > 1e-4f) now.forward = glm::normalize(Vec2(dir.x, dir.z));
+    auto into = [&](const LaneTraffic::Body& o) {
+      const float d = overlapDepth(now, o);
+      return d > -0.3f && d > overlapDepth(then, o);
+    };
+    if (std::any_of(laneCars.begin(), laneCars.end(), into)) return true;
+    for (NavMeshAgent* b : m.agents) {
+      if (b == &a || m.lanes.drives(*b) || m.routes.count(b) == 0) continue;
+      const LaneTraffic::Body o = footprintOf(*b);
+      if (solid(*b, o) && into(o)) return true;
+    }
+    return false;
+  };
   for (NavMeshAgent* a : m.agents) {
     Transform& t = a->transform();
     Vec3 at = t.position();
@@ -130,6 +155,11 @@ void NavWorld::step(float dt) {
     if (want > 0) want = std::min(want, std::max(1.0f, std::sqrt(2 * a->acceleration * a->remaining_)));
     r.speed += std::clamp(want - r.speed, -a->acceleration * dt, a->acceleration * dt);
     const float stepLength = std::min(r.speed * dt, glm::length(Vec2(aim.x - at.x, aim.z - at.z)));
+    if (stepLength > 0 && blocked(*a, at, at + dir * stepLength, dir)) {
+      r.speed = 0;
+      a->velocity_ = Vec3(0);
+      continue;
+    }
     at += dir * stepLength;
     a->velocity_ = dir * r.speed;
     t.setPosition(Vec3(at.x, at.y, at.z));
