@@ -29,6 +29,7 @@ constexpr float kTimeGap = 1.2f;      // s, to the car ahead
 constexpr float kStandGap = 2;        // m, bumper to bumper in a queue
 constexpr float kPassSpeed = 6;       // m/s, round a standing bus
 constexpr float kPatience = 2;        // s standing behind a standing bus before passing it
+constexpr float kShutIn = 20;         // s behind something it cannot pass before turning round
 
 float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 Vec2 rightOf(Vec2 dir) { return {dir.y, -dir.x}; }
@@ -70,6 +71,7 @@ struct LaneTraffic::Impl {
     int reserved = -1;  // connector it may drive into
     float waited = 0;   // seconds standing
     float behindBus = 0;
+    int turnSeg = -1;  // its own curve for turning round, once it needed one
     bool passing = false;
     float passFrom = 0, passTo = 0, passOffset = 0;
     float offset = 0;
@@ -478,7 +480,7 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
   std::vector<int> passerOf;
   for (int i = 0; i < nLive; ++i) {
     const Impl::Car& c = *m.live[static_cast<std::size_t>(i)];
-    if (!c.passing) continue;
+    if (!c.passing && !(c.turnSeg >= 0 && c.path[c.idx] == c.turnSeg)) continue;
     Body b;
     b.centre = c.pos;
     b.forward = c.dir;
@@ -652,6 +654,75 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
     if (ok) c.reserved = conn;
   }
 
+  // A car shut in behind something it cannot pass turns round where it stands, once the other
+  // lane is clear there, and goes the other way.
+  auto turnRound = [&](int i, Impl::Car& c) {
+    const Impl::Seg& g = segOf(c, c.idx);
+    const int opp = g.opposite;
+    const Impl::Seg& og = m.segs[static_cast<std::size_t>(opp)];
+    Vec2 t;
+    const Vec2 p0 = m.at(g, c.s, &t);
+    float dd;
+    const float so = m.project(og, p0, dd);
+    if (so < 2 || so > og.len - 8) return false;
+    for (int j = 0; j < nLive; ++j) {
+      if (j == i) continue;
+      const Impl::Car& o = *m.live[static_cast<std::size_t>(j)];
+      float before = -o.s;
+      for (std::size_t k = o.idx; k < o.path.size() && k < o.idx + 3; ++k) {
+        if (o.path[k] == opp) {
+          const float at = k == o.idx ? o.s : -before;
+          if (at > so - 60 && at < so + 10) return false;
+          break;
+        }
+        before += segOf(o, k).len;
+      }
+    }
+    for (int b = 0; b < firstPasser; ++b) {
+      if (b == c.blocker) continue;
+      const Body& o = m.bodies[static_cast<std::size_t>(b)];
+      float dist;
+      const float at = m.project(og, o.centre, dist);
+      if (dist < 4 + o.halfWidth && at > so - 30 && at < so + 10) return false;
+    }
+    const Vec2 p3 = m.at(og, so);
+    Impl::Seg u;
+    u.connector = true;
+    u.in = c.path[c.idx];
+    u.out = opp;
+    const Vec2 p1 = p0 + t * 1.5f, p2 = p3 + t * 1.5f;
+    for (int k = 0; k <= 12; ++k) {
+      const float f = static_cast<float>(k) / 12, w = 1 - f;
+      u.p.push_back(p0 * (w * w * w) + p1 * (3 * w * w * f) + p2 * (3 * w * f * f) + p3 * (f * f * f));
+    }
+    Impl::finish(u);
+    u.vmax = 2;
+    int slot = c.turnSeg;
+    if (slot < 0) {
+      slot = static_cast<int>(m.segs.size());
+      m.segs.push_back(std::move(u));
+      m.occupants.resize(m.segs.size());
+    } else {
+      m.segs[static_cast<std::size_t>(slot)] = std::move(u);
+    }
+    const std::vector<int> oldPath = c.path;
+    const std::size_t oldIdx = c.idx;
+    const float oldS = c.s, oldGoal = c.goal;
+    const auto goals = m.goalsFor({c.agent->destination_.x, c.agent->destination_.z});
+    if (goals.empty() || !m.route(c, slot, 0, goals)) {
+      c.path = oldPath;
+      c.idx = oldIdx;
+      c.s = oldS;
+      c.goal = oldGoal;
+      return false;
+    }
+    c.turnSeg = slot;
+    c.reserved = -1;
+    c.behindBus = 0;
+    c.passing = false;
+    return true;
+  };
+
   // ---- passing a standing bus ----
   for (int i = 0; i < nLive; ++i) {
     Impl::Car& c = *m.live[static_cast<std::size_t>(i)];
@@ -668,6 +739,7 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
             0.2f;
     c.behindBus = behindStanding ? c.behindBus + dt : 0;
     if (c.behindBus < kPatience || g.connector || g.opposite < 0) continue;
+    if (c.behindBus > kShutIn && turnRound(i, c)) continue;
     const Body& bus = m.bodies[static_cast<std::size_t>(c.blocker)];
     // Its extent along and across the lane.
     Vec2 t;
