@@ -72,7 +72,14 @@ struct NavWorld::Impl {
   const RoadNetwork* lanesOf = nullptr;
   bool lanesTried = false;
   std::vector<LaneTraffic::Body> others;
-  std::vector<std::pair<NavMeshAgent*, Vec3>> before;
+  struct Before {
+    NavMeshAgent* agent;
+    Vec3 was;
+    LaneTraffic::Body body;
+    bool solid;
+  };
+  std::vector<Before> before;
+  std::vector<LaneTraffic::Body> laneCars;
 
   void ensureLanes() {
     const RoadNetwork* net = roads::find(owner.world());
@@ -564,42 +571,45 @@ void NavWorld::step(float dt) {
   }
   // The mesh's agents never drive into a lane car or into one another: a step that would is
   // taken back.
-  std::vector<LaneTraffic::Body> laneCars;
-  m.lanes.bodies(laneCars);
+  m.laneCars.clear();
+  m.lanes.bodies(m.laneCars);
   m.before.clear();
   for (NavMeshAgent* a : m.agents)
-      if (a->crowdIndex_ >= 0 && !m.lanes.drives(*a)) {
-        const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
-        m.before.push_back({a, Vec3(ag->npos[0], ag->npos[1], ag->npos[2])});
-      }
+    if (a->crowdIndex_ >= 0 && !m.lanes.drives(*a)) {
+      const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+      Impl::Before b{a, Vec3(ag->npos[0], ag->npos[1], ag->npos[2]), footprintOf(*a), false};
+      // Only a solid car counts: a cart or a cone has no body box.
+      b.solid = b.body.halfLength != std::max(0.3f, a->radius) || b.body.halfWidth != b.body.halfLength;
+      m.before.push_back(b);
+    }
   m.crowd->update(dt, nullptr);
-  for (const auto& [a, was] : m.before) {
-    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
-    LaneTraffic::Body now = footprintOf(*a), then = now;
-    then.centre = Vec2(was.x, was.z);
-    now.centre = Vec2(ag->npos[0], ag->npos[2]);
+  for (Impl::Before& b : m.before) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(b.agent->crowdIndex_);
+    b.body.centre = Vec2(ag->npos[0], ag->npos[2]);
     const Vec2 v(ag->vel[0], ag->vel[2]);
-    if (glm::length(v) > 0.3f) now.forward = glm::normalize(v);
+    if (glm::length(v) > 0.3f) b.body.forward = glm::normalize(v);
+  }
+  for (Impl::Before& b : m.before) {
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(b.agent->crowdIndex_);
+    LaneTraffic::Body then = b.body;
+    then.centre = Vec2(b.was.x, b.was.z);
     auto back = [&](const LaneTraffic::Body& other) {
-      const float d = overlapDepth(now, other);
+      const float reach = b.body.halfLength + b.body.halfWidth + other.halfLength + other.halfWidth + 1;
+      if (glm::distance(b.body.centre, other.centre) > reach) return false;
+      const float d = overlapDepth(b.body, other);
       return d > -0.3f && d > overlapDepth(then, other);
     };
-    bool undo = std::any_of(laneCars.begin(), laneCars.end(), back);
-    for (const auto& [b, bwas] : m.before) {
-      if (undo) break;
-      if (b == a) continue;
-      LaneTraffic::Body other = footprintOf(*b);
-      const dtCrowdAgent* bg = m.crowd->getAgent(b->crowdIndex_);
-      other.centre = Vec2(bg->npos[0], bg->npos[2]);
-      const Vec2 bv(bg->vel[0], bg->vel[2]);
-      if (glm::length(bv) > 0.3f) other.forward = glm::normalize(bv);
-      // Only a solid car counts: a cart or a cone has no body box.
-      if (other.halfLength != std::max(0.3f, b->radius) || other.halfWidth != other.halfLength) undo = back(other);
-    }
+    bool undo = std::any_of(m.laneCars.begin(), m.laneCars.end(), back);
+    if (b.solid)
+      for (const Impl::Before& o : m.before) {
+        if (undo) break;
+        if (&o != &b && o.solid) undo = back(o.body);
+      }
     if (undo) {
-      dtVset(ag->npos, was.x, was.y, was.z);
+      dtVset(ag->npos, b.was.x, b.was.y, b.was.z);
       dtVset(ag->vel, 0, 0, 0);
       dtVcopy(ag->nvel, ag->vel);
+      b.body.centre = then.centre;
     }
   }
   m.writeBack(dt);
