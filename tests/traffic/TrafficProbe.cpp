@@ -117,6 +117,7 @@ class Probe : public engine::Subsystem {
       const Box b = boxOf(*busBody_);
       for (std::size_t i = 0; i < cars_.size(); ++i) {
         const float d = overlap(boxes[i], b);
+        if (standing_ && t_ > 1) closestToBus_ = std::min(closestToBus_, -d);
         if (standing_ && d > 0) {
           ++busTouches_;
           if (busTouches_ < 5)
@@ -194,7 +195,8 @@ class Probe : public engine::Subsystem {
     std::printf("cars %zu, overlaps deeper than 5 cm: %d (deepest %.3f m)\n", cars_.size(), overlaps_, deepest_);
     failures += overlaps_ > 0;
     if (standing_) {
-      std::printf("standing bus: touched %d times, moved %.3f m, turned %.2f deg\n", busTouches_, busMoved_, busTurned_);
+      std::printf("standing bus: touched %d times, moved %.3f m, turned %.2f deg, nearest car %.2f m off\n", busTouches_,
+                  busMoved_, busTurned_, closestToBus_);
       failures += busTouches_ > 0 || busMoved_ >= 0.05f || busTurned_ >= 0.5f;
       if (seconds >= 300)
         for (const CarWatch& c : cars_)
@@ -254,7 +256,7 @@ class Probe : public engine::Subsystem {
   float deepest_ = 0;
   bool haveRef_ = false;
   Vec3 busRef_{0, 0, 0};
-  float yawRef_ = 0, busMoved_ = 0, busTurned_ = 0;
+  float yawRef_ = 0, busMoved_ = 0, busTurned_ = 0, closestToBus_ = 1e9f;
 };
 
 }  // namespace
