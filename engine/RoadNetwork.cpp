@@ -46,7 +46,7 @@ void RoadNetwork::repair() {
   if (firstFar >= 0)
     Log::Warning(who + "nodes[" + std::to_string(2 * firstFar) + "]: not a point within 100 km; its roads are left out");
   std::vector<int> kept;
-  int missing = 0, loops = 0, far = 0;
+  int missing = 0, loops = 0;
   std::string firstMissing, firstLoop;
   for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
     const int a = edges[i], b = edges[i + 1];
@@ -55,9 +55,7 @@ void RoadNetwork::repair() {
       if (missing++ == 0) firstMissing = at + ": " + std::to_string(a < 0 || a >= n ? a : b);
     } else if (a == b) {
       if (loops++ == 0) firstLoop = at + ": " + std::to_string(a);
-    } else if (farOff[static_cast<std::size_t>(a)] || farOff[static_cast<std::size_t>(b)]) {
-      ++far;
-    } else {
+    } else if (!farOff[static_cast<std::size_t>(a)] && !farOff[static_cast<std::size_t>(b)]) {
       kept.insert(kept.end(), {a, b});
     }
   }
@@ -66,7 +64,6 @@ void RoadNetwork::repair() {
                  std::to_string(missing) + " road(s) left out");
   if (loops > 0)
     Log::Warning(who + firstLoop + " leads back to itself; " + std::to_string(loops) + " road(s) left out");
-  (void)far;
   edges = std::move(kept);
   if (edges.empty()) Log::Warning(who + "edges: no roads; way-finding and lane traffic have nothing to follow");
 }

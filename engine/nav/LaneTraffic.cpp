@@ -502,7 +502,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
   // ---- what each car sees ahead ----
   for (int i = 0; i < nLive; ++i) {
     Impl::Car& c = *m.live[static_cast<std::size_t>(i)];
-    NavMeshAgent& a = *c.agent;
     c.gap = kInf;
     c.leaderSpeed = 0;
     c.blocker = -1;
@@ -526,7 +525,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
       base += segOf(c, k).len;
     }
     // Bodies in its corridor ahead.
-    const Vec2 right = rightOf(c.dir);
     for (int b = 0; b < static_cast<int>(m.bodies.size()); ++b) {
       if (b >= firstPasser && passerOf[static_cast<std::size_t>(b - firstPasser)] == i) continue;
       const Body& o = m.bodies[static_cast<std::size_t>(b)];
@@ -534,7 +532,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
       const float reach = o.halfLength + o.halfWidth;
       if (glm::length(d) > look + reach + c.halfLength) continue;
       if (glm::dot(d, c.dir) < -reach - c.halfLength) continue;
-      (void)right;
       const Vec2 of = o.forward, os = rightOf(of);
       const float clear = c.halfWidth + 0.4f;
       // Walk the way ahead in steps, from the car's nose on.
@@ -568,7 +565,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
         if (s > segOf(c, k).len) break;
       }
     }
-    (void)a;
   }
 
   // ---- junctions: who may drive into which curve ----
@@ -797,7 +793,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
   for (int i = 0; i < nLive; ++i) {
     Impl::Car& c = *m.live[static_cast<std::size_t>(i)];
     NavMeshAgent& a = *c.agent;
-    const Impl::Seg& here = segOf(c, c.idx);
     float v0 = a.isStopped ? 0 : std::max(0.0f, a.speed) * (0.88f + 0.12f * c.temper);
     if (c.passing) v0 = std::min(v0, kPassSpeed);
     // Curves ahead: slow in time for each.
@@ -858,7 +853,6 @@ void LaneTraffic::step(float dt, const std::vector<NavMeshAgent*>& agents, const
                          c.path.end();
       if (!still && !(c.path[c.idx] == rg.out && c.s < c.halfLength + 1.5f)) c.reserved = -1;
     }
-    (void)here;
     // Place the object.
     const Impl::Seg& g = segOf(c, c.idx);
     const Vec2 t = m.tangentAt(g, c.s);
