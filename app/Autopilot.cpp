@@ -431,8 +431,11 @@ float Autopilot::keepGap(const engine::SceneObject& bus, float speed, float err,
         ahead_ = std::min(ahead_, hit.distance);
     }
   }
-  if (ahead_ < 1e8f) want = std::max(0.0f, (ahead_ - 2.5f) * 0.8f);
-  if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 40) {
+  if (ahead_ < 1e8f) want = std::min(want, std::max(0.0f, (ahead_ - 2.5f) * 0.8f));
+  // Held up behind something slow for a while on a straight: pass it in the other lane
+  // while nothing comes the other way there, then back to the right-hand lane; not on the
+  // way in to the objective, which a pass would reach from the wrong side.
+  if (ahead_ < 16 && want < cruise * 0.5f && std::abs(err) < 0.2f && toGoal > 120) {
     if (result.time - heldUpSince_ > 3 && laneSide_ > 0) {
       engine::RaycastHit hit;
       const Vec3 left = at + Vec3{0, 1.0f, 0} - right3 * (2 * kLane) + fwd * 5.5f;

@@ -18,6 +18,7 @@
 namespace engine {
 
 class NavWorld;
+class LaneTraffic;
 
 class NavMeshAgent : public Component {
  public:
@@ -46,9 +47,15 @@ class NavMeshAgent : public Component {
   void OnEnable() override;
   void OnDisable() override;
   static void describe(Kind<NavMeshAgent>& k);
+  // Puts a value the navigation cannot drive with (a negative or absurd speed, a radius or
+  // height of zero or less, no acceleration) back to a sound one, with one warning naming the
+  // object and the field.
+  void checkValues();
 
  private:
   friend class NavWorld;
+  unsigned warnedFields_ = 0;
+  friend class LaneTraffic;
   Vec3 destination_{0, 0, 0};
   Vec3 requested_{0, 0, 0};  // what the crowd was last asked for; a scenario may write destination_
   bool hasDestination_ = false;
@@ -58,8 +65,9 @@ class NavMeshAgent : public Component {
   bool planned_ = false;  // remaining_ holds the planned length until the crowd has the path
   bool moved_ = false;    // someone else placed the object
   float appliedSpeed_ = -1;
-  float blockedFor_ = 0;  // seconds it has stood for an obstacle in its way
-  bool offMesh_ = false;  // said once that it is nowhere near a road
+  float blockedFor_ = 0;   // seconds it has stood for an obstacle in its way
+  bool offMesh_ = false;   // said once that it is nowhere near a road
+  bool sidestep_ = false;  // steering off to the side of a lane car in its way
 };
 
 // Something agents keep clear of without it being an agent: the bus. Its footprint is a

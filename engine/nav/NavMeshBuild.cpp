@@ -126,6 +126,25 @@ int ilog2(unsigned v) {
 
 }  // namespace
 
+// Beyond 100 km a float no longer holds a kerb, and the tiles to cover it would not fit in
+// memory: a surface with a vertex that far out (or not a number) is left out by name.
+constexpr float kFarthest = 1e5f;
+
+bool withinReach(NavGeometry& g, std::size_t verts, std::size_t tris, const SceneObject& o,
+                 std::vector<std::string>& skipped) {
+  for (std::size_t i = verts; i < g.verts.size(); ++i)
+    if (!std::isfinite(g.verts[i]) || std::abs(g.verts[i]) > kFarthest) {
+      const std::size_t v = (i / 3) * 3;
+      skipped.push_back(o.path() + " (a vertex at " + std::to_string(g.verts[v]) + ", " +
+                        std::to_string(g.verts[v + 1]) + ", " + std::to_string(g.verts[v + 2]) +
+                        " is more than 100 km out)");
+      g.verts.resize(verts);
+      g.tris.resize(tris);
+      return false;
+    }
+  return true;
+}
+
 NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped) {
   NavGeometry g;
   // A road's collider is its surface as the bus feels it; a road drawn with a primitive and
@@ -134,6 +153,8 @@ NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped
     const SceneObject& o = c->gameObject();
     if (o.layer != kRoadLayer || !c->enabled() || c->isTrigger) continue;
     const Mat4 m = o.transform().localToWorld();
+    const std::size_t verts = g.verts.size(), tris = g.tris.size();
+    const int sources = g.sources;
     if (const auto* mesh = dynamic_cast<const MeshCollider*>(c)) {
       const auto& v = mesh->vertices;
       const auto& t = mesh->triangles;
@@ -153,17 +174,24 @@ NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped
       addBox(g, m, box->center, box->size);
       ++g.sources;
     }
+    if (!withinReach(g, verts, tris, o, skipped)) g.sources = sources;
   }
   for (const NavWalkable* w : world.findObjectsOfType<NavWalkable>()) {
     if (!w->enabled()) continue;
     const SceneObject& o = w->gameObject();
+    const std::size_t verts = g.verts.size(), tris = g.tris.size();
+    const int sources = g.sources;
     addSurface(g, o, o.GetComponent<MeshRenderer>(), w, skipped);
+    if (!withinReach(g, verts, tris, o, skipped)) g.sources = sources;
   }
   for (const MeshRenderer* r : world.findObjectsOfType<MeshRenderer>()) {
     const SceneObject& o = r->gameObject();
     if (o.layer != kRoadLayer || o.GetComponent<NavWalkable>() != nullptr || o.GetComponent<Collider>() != nullptr)
       continue;
+    const std::size_t verts = g.verts.size(), tris = g.tris.size();
+    const int sources = g.sources;
     addSurface(g, o, r, nullptr, skipped);
+    if (!withinReach(g, verts, tris, o, skipped)) g.sources = sources;
   }
   return g;
 }
@@ -202,8 +230,19 @@ dtNavMesh* buildNavMesh(const NavGeometry& g, const NavBuildSettings& s, int& ti
   cfg.detailSampleMaxError = s.cellHeight;
 
   const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
-  const int tw = static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld));
-  const int th = static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld));
+  const double across = std::ceil(static_cast<double>(bmax[0] - bmin[0]) / tileWorld);
+  const double along = std::ceil(static_cast<double>(bmax[2] - bmin[2]) / tileWorld);
+  // A mesh's tiles are numbered in 22 bits shared with its polygons; past a few thousand
+  // tiles each would hold almost none.
+  constexpr double kMostTiles = 1 << 14;
+  if (!(across * along <= kMostTiles) || !(tileWorld > 0)) {
+    error = "the drivable surfaces span " + std::to_string(bmax[0] - bmin[0]) + " m by " +
+            std::to_string(bmax[2] - bmin[2]) + " m, more than " + std::to_string(static_cast<int>(kMostTiles)) +
+            " tiles of " + std::to_string(tileWorld) + " m";
+    return nullptr;
+  }
+  const int tw = std::max(1, static_cast<int>(across));
+  const int th = std::max(1, static_cast<int>(along));
   const unsigned maxTiles = nextPow2(static_cast<unsigned>(std::max(1, tw * th)));
   const int tileBits = std::min(ilog2(maxTiles), 14);
   dtNavMeshParams params{};

@@ -12,10 +12,12 @@
 
 #include "engine/Log.h"
 #include "engine/Looks.h"
+#include "engine/nav/LaneTraffic.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshBuild.h"
 #include "engine/physics/Collider.h"
 #include "engine/world/Guide.h"
+#include "engine/world/RoadNetwork.h"
 
 namespace engine {
 
@@ -64,6 +66,57 @@ struct NavWorld::Impl {
   // Crowd slot -> the obstacle whose footprint it stands for.
   std::vector<NavMeshObstacle*> proxyOwner;
   bool writing = false;  // our own moves of agent objects
+  // Cars on the road plan's lanes; the crowd keeps a still slot for each, so that the mesh's
+  // agents steer round them.
+  LaneTraffic lanes;
+  const RoadNetwork* lanesOf = nullptr;
+  bool lanesTried = false;
+  std::vector<LaneTraffic::Body> others;
+  struct Before {
+    NavMeshAgent* agent;
+    Vec3 was;
+    LaneTraffic::Body body;
+    bool solid;
+  };
+  std::vector<Before> before;
+  std::vector<LaneTraffic::Body> laneCars;
+
+  void ensureLanes() {
+    const RoadNetwork* net = roads::find(owner.world());
+    if (lanesTried && net == lanesOf) return;
+    lanesTried = true;
+    lanesOf = net;
+    if (net == nullptr) {
+      lanes.clear();
+      return;
+    }
+    lanes.build(*net);
+  }
+
+  // A lane car's still slot in the crowd, where the car is.
+  void holdSlot(NavMeshAgent& a) {
+    if (!crowd) return;
+    if (a.crowdIndex_ < 0) {
+      dtCrowdAgentParams p = paramsOf(a);
+      p.maxSpeed = 0;
+      // The disc the mesh's agents steer round covers the whole car, nose to tail.
+      p.radius = std::max(a.radius, footprintOf(a).halfLength);
+      const Vec3 at = a.transform().position();
+      const float pos[3] = {at.x, at.y - a.baseOffset, at.z};
+      a.crowdIndex_ = crowd->addAgent(pos, &p);
+      if (a.crowdIndex_ < 0) return;
+    }
+    dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
+    ag->state = DT_CROWDAGENT_STATE_INVALID;
+    const Vec3 at = a.transform().position();
+    dtVset(ag->npos, at.x, at.y - a.baseOffset, at.z);
+    dtVset(ag->vel, a.velocity_.x, 0, a.velocity_.z);
+    dtVcopy(ag->dvel, ag->vel);
+  }
+  void releaseSlot(NavMeshAgent& a) {
+    if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
+    a.crowdIndex_ = -1;
+  }
 
   explicit Impl(NavWorld& o) : owner(o) {
     filter.setIncludeFlags(0xffff);
@@ -152,7 +205,12 @@ struct NavWorld::Impl {
     oa.adaptiveDepth = 1;
     crowd->setObstacleAvoidanceParams(0, &oa);
     proxyOwner.assign(static_cast<std::size_t>(capacity), nullptr);
-    for (NavMeshAgent* a : agents) addToCrowd(*a);
+    for (NavMeshAgent* a : agents) {
+      if (lanes.drives(*a))
+        holdSlot(*a);
+      else
+        addToCrowd(*a);
+    }
     for (NavMeshObstacle* o : obstacles) addProxies(*o);
   }
   static unsigned nextCapacity(int n) {
@@ -255,7 +313,7 @@ struct NavWorld::Impl {
   }
 
   // An agent brakes for an obstacle in its way, closer than it needs to stop plus a car length.
-  bool obstacleAhead(const NavMeshAgent& a, const dtCrowdAgent& ag) const {
+  bool obstacleAhead(const NavMeshAgent& a, const dtCrowdAgent& ag, const float** laneCar = nullptr) const {
     const float v = dtVlen(ag.vel);
     // Towards the next corner: the way it means to go, even while it stands.
     if (ag.ncorners == 0) return false;
@@ -271,6 +329,20 @@ struct NavWorld::Impl {
       if (along <= 0 || along > reach + p->params.radius) continue;
       const float across = std::abs(dx * dir[2] - dz * dir[0]) / dl;
       if (across < a.radius + p->params.radius) return true;
+    }
+    // A car of the lanes in its way: they keep to their lane, so it is this one that waits.
+    for (const NavMeshAgent* o : agents) {
+      if (o == &a || o->crowdIndex_ < 0 || !lanes.drives(*o)) continue;
+      const dtCrowdAgent* p = crowd->getAgent(o->crowdIndex_);
+      const float dx = p->npos[0] - ag.npos[0], dz = p->npos[2] - ag.npos[2];
+      const float along = (dx * dir[0] + dz * dir[2]) / dl;
+      if (along <= 0 || along > reach + p->params.radius + 6) continue;
+      // Its disc is as long as the car; across its lane it is narrower.
+      const float across = std::abs(dx * dir[2] - dz * dir[0]) / dl;
+      if (across < a.radius + 1.4f) {
+        if (laneCar != nullptr) *laneCar = p->npos;
+        return true;
+      }
     }
     return false;
   }
@@ -416,28 +488,70 @@ void NavWorld::step(float dt) {
   if (m.agents.empty()) return;
   if (!ensureBuilt() || !m.crowd) return;
   if (m.slotsNeeded() > m.capacity) m.rebuildCrowd();
+  bool anyCrowd = false;
+  for (NavMeshAgent* a : m.agents) a->checkValues();
   for (NavMeshAgent* a : m.agents) {
+    bool replan = false;
     if (a->moved_) {
       a->moved_ = false;
-      if (a->crowdIndex_ >= 0) m.crowd->removeAgent(a->crowdIndex_);
-      a->crowdIndex_ = -1;
+      if (m.lanes.drives(*a)) {
+        // Placed somewhere new: it joins the lanes again from there.
+        m.lanes.remove(*a);
+        replan = a->hasDestination_;
+      }
+      m.releaseSlot(*a);
+    }
+    if (replan || (a->hasDestination_ && a->requested_ != a->destination_)) destinationSet(*a);
+    if (m.lanes.drives(*a)) {
+      m.holdSlot(*a);
+      continue;
     }
     if (a->crowdIndex_ < 0) m.addToCrowd(*a);
-    if (a->crowdIndex_ < 0) continue;
-    if (a->hasDestination_ && a->requested_ != a->destination_) m.request(*a, true);
+    if (a->crowdIndex_ >= 0) anyCrowd = true;
   }
   m.moveProxies(dt);
+  // The lane cars brake for the bus and for the agents of the mesh.
+  m.others.clear();
+  for (NavMeshObstacle* o : m.obstacles)
+    if (o->isActiveAndEnabled()) m.others.push_back(footprintOf(*o));
+  for (NavMeshAgent* a : m.agents)
+    if (!m.lanes.drives(*a) && a->crowdIndex_ >= 0) m.others.push_back(footprintOf(*a));
+  m.writing = true;
+  m.lanes.step(dt, m.agents, m.others);
+  m.writing = false;
+  if (!anyCrowd) return;
+  for (NavMeshAgent* a : m.agents)
+    if (m.lanes.drives(*a)) m.holdSlot(*a);
   for (NavMeshAgent* a : m.agents) {
-    if (a->crowdIndex_ < 0) continue;
+    if (a->crowdIndex_ < 0 || m.lanes.drives(*a)) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
     float want = a->isStopped ? 0 : std::max(0.0f, a->speed);
-    if (want > 0 && m.obstacleAhead(*a, *ag)) {
+    // Braking for something in the way is an emergency stop, not the agent's gentle one.
+    float accel = a->acceleration;
+    const float* laneCar = nullptr;
+    if (want > 0 && m.obstacleAhead(*a, *ag, &laneCar)) {
+      accel = std::max(accel, 8.0f);
       // A car stops for the bus; one that has stood behind it a while creeps round it, as a
       // driver would, and lets the crowd's steering find the way past.
       if (dtVlen(ag->vel) < 0.5f) a->blockedFor_ += dt;
       want = a->blockedFor_ < kPatience ? 0 : std::min(want, kCreep);
+      if (want > 0 && laneCar != nullptr && ag->ncorners > 0) {
+        // A lane car keeps its lane: this one steers off to the side away from it.
+        const float dir[2] = {ag->cornerVerts[0] - ag->npos[0], ag->cornerVerts[2] - ag->npos[2]};
+        const float to[2] = {laneCar[0] - ag->npos[0], laneCar[2] - ag->npos[2]};
+        const float side = dir[0] * to[1] - dir[1] * to[0] > 0 ? -1.0f : 1.0f;
+        const float len = std::max(1e-3f, std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]));
+        const float c = std::cos(0.9f), sn = std::sin(0.9f) * side;
+        const float v[3] = {(dir[0] * c - dir[1] * sn) / len * kCreep, 0, (dir[0] * sn + dir[1] * c) / len * kCreep};
+        m.crowd->requestMoveVelocity(a->crowdIndex_, v);
+        a->sidestep_ = true;
+      }
     } else {
       a->blockedFor_ = 0;
+    }
+    if (a->sidestep_ && laneCar == nullptr) {
+      a->sidestep_ = false;
+      if (a->hasDestination_) m.request(*a, false);
     }
     if (a->hasDestination_ && a->stoppingDistance > 0 && a->remaining_ <= a->stoppingDistance) want = 0;
     // Brake in time for the destination: the crowd alone would only slow down in the last
@@ -446,15 +560,58 @@ void NavWorld::step(float dt) {
       const float left = std::max(0.0f, a->remaining_ - a->stoppingDistance);
       want = std::min(want, std::max(1.0f, std::sqrt(2 * a->acceleration * left)));
     }
-    if (std::abs(want - a->appliedSpeed_) > 0.05f || ag->params.maxAcceleration != a->acceleration ||
+    if (std::abs(want - a->appliedSpeed_) > 0.05f || ag->params.maxAcceleration != accel ||
         ag->params.radius != a->radius) {
       dtCrowdAgentParams p = m.paramsOf(*a);
       p.maxSpeed = want;
+      p.maxAcceleration = accel;
       m.crowd->updateAgentParameters(a->crowdIndex_, &p);
       a->appliedSpeed_ = want;
     }
   }
+  // The mesh's agents never drive into a lane car or into one another: a step that would is
+  // taken back.
+  m.laneCars.clear();
+  m.lanes.bodies(m.laneCars);
+  m.before.clear();
+  for (NavMeshAgent* a : m.agents)
+    if (a->crowdIndex_ >= 0 && !m.lanes.drives(*a)) {
+      const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+      Impl::Before b{a, Vec3(ag->npos[0], ag->npos[1], ag->npos[2]), footprintOf(*a), false};
+      // Only a solid car counts: a cart or a cone has no body box.
+      b.solid = b.body.halfLength != std::max(0.3f, a->radius) || b.body.halfWidth != b.body.halfLength;
+      m.before.push_back(b);
+    }
   m.crowd->update(dt, nullptr);
+  for (Impl::Before& b : m.before) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(b.agent->crowdIndex_);
+    b.body.centre = Vec2(ag->npos[0], ag->npos[2]);
+    const Vec2 v(ag->vel[0], ag->vel[2]);
+    if (glm::length(v) > 0.3f) b.body.forward = glm::normalize(v);
+  }
+  for (Impl::Before& b : m.before) {
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(b.agent->crowdIndex_);
+    LaneTraffic::Body then = b.body;
+    then.centre = Vec2(b.was.x, b.was.z);
+    auto back = [&](const LaneTraffic::Body& other) {
+      const float reach = b.body.halfLength + b.body.halfWidth + other.halfLength + other.halfWidth + 1;
+      if (glm::distance(b.body.centre, other.centre) > reach) return false;
+      const float d = overlapDepth(b.body, other);
+      return d > -0.3f && d > overlapDepth(then, other);
+    };
+    bool undo = std::any_of(m.laneCars.begin(), m.laneCars.end(), back);
+    if (b.solid)
+      for (const Impl::Before& o : m.before) {
+        if (undo) break;
+        if (&o != &b && o.solid) undo = back(o.body);
+      }
+    if (undo) {
+      dtVset(ag->npos, b.was.x, b.was.y, b.was.z);
+      dtVset(ag->vel, 0, 0, 0);
+      dtVcopy(ag->nvel, ag->vel);
+      b.body.centre = then.centre;
+    }
+  }
   m.writeBack(dt);
 }
 
@@ -481,6 +638,7 @@ void NavWorld::moved(SceneObject& obj) {
 
 void NavWorld::agentEnabled(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (std::find(m.agents.begin(), m.agents.end(), &a) != m.agents.end()) return;
   m.agents.push_back(&a);
   a.crowdIndex_ = -1;
@@ -494,18 +652,33 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
   if (m.crowd && a.crowdIndex_ >= 0) m.crowd->removeAgent(a.crowdIndex_);
   a.crowdIndex_ = -1;
   a.velocity_ = Vec3(0);
+  m.lanes.remove(a);
   m.agents.erase(it);
 }
 
 bool NavWorld::destinationSet(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (!ensureBuilt()) {
     a.remaining_ = kInfinity;
     return false;
   }
   if (!m.crowd) m.rebuildCrowd();
   if (m.slotsNeeded() > m.capacity) m.rebuildCrowd();
-  if (a.crowdIndex_ < 0 && std::find(m.agents.begin(), m.agents.end(), &a) != m.agents.end()) m.addToCrowd(a);
+  m.ensureLanes();
+  const bool listed = std::find(m.agents.begin(), m.agents.end(), &a) != m.agents.end();
+  if (listed && (m.lanes.drives(a) || m.lanes.accepts(a.transform().position(), a.destination_)) && m.lanes.plan(a)) {
+    a.requested_ = a.destination_;
+    a.planned_ = false;
+    m.holdSlot(a);
+    return true;
+  }
+  if (m.lanes.drives(a)) {
+    // Sent off the lanes: the crowd drives it from here.
+    m.lanes.remove(a);
+    m.releaseSlot(a);
+  }
+  if (a.crowdIndex_ < 0 && listed) m.addToCrowd(a);
   return m.request(a, true);
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/nav/LaneTraffic.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/world/RoadNetwork.h"
@@ -43,6 +44,10 @@ struct NavWorld::Impl {
   std::unordered_map<NavMeshAgent*, Route> routes;
   Stats stats;
   bool writing = false;
+  LaneTraffic lanes;
+  const RoadNetwork* lanesOf = nullptr;
+  bool lanesTried = false;
+  std::vector<LaneTraffic::Body> others;
 };
 
 NavWorld::NavWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
@@ -86,13 +91,41 @@ void NavWorld::step(float dt) {
   Impl& m = *impl_;
   if (m.agents.empty() || dt <= 0) return;
   m.writing = true;
+  for (NavMeshAgent* a : m.agents) a->checkValues();
+  // A car's step that would take it into a lane car or another car is not taken.
+  std::vector<LaneTraffic::Body> laneCars;
+  m.lanes.bodies(laneCars);
+  auto solid = [](const NavMeshAgent& a, const LaneTraffic::Body& b) {
+    return b.halfLength != std::max(0.3f, a.radius) || b.halfWidth != b.halfLength;
+  };
+  auto blocked = [&](NavMeshAgent& a, const Vec3& from, const Vec3& to, const Vec3& dir) {
+    LaneTraffic::Body now = footprintOf(a);
+    if (!solid(a, now)) return false;
+    LaneTraffic::Body then = now;
+    then.centre = Vec2(from.x, from.z);
+    now.centre = Vec2(to.x, to.z);
+    if (glm::length(Vec2(dir.x, dir.z)) > 1e-4f) now.forward = glm::normalize(Vec2(dir.x, dir.z));
+    auto into = [&](const LaneTraffic::Body& o) {
+      const float d = overlapDepth(now, o);
+      return d > -0.3f && d > overlapDepth(then, o);
+    };
+    if (std::any_of(laneCars.begin(), laneCars.end(), into)) return true;
+    for (NavMeshAgent* b : m.agents) {
+      if (b == &a || m.lanes.drives(*b) || m.routes.count(b) == 0) continue;
+      const LaneTraffic::Body o = footprintOf(*b);
+      if (solid(*b, o) && into(o)) return true;
+    }
+    return false;
+  };
   for (NavMeshAgent* a : m.agents) {
     Transform& t = a->transform();
     Vec3 at = t.position();
     if (a->moved_ || (a->hasDestination_ && a->requested_ != a->destination_)) {
+      if (a->moved_) m.lanes.remove(*a);
       a->moved_ = false;
       if (a->hasDestination_) destinationSet(*a);
     }
+    if (m.lanes.drives(*a)) continue;
     auto it = m.routes.find(a);
     if (!a->hasDestination_ || it == m.routes.end()) {
       a->velocity_ = Vec3(0);
@@ -121,6 +154,11 @@ void NavWorld::step(float dt) {
     if (want > 0) want = std::min(want, std::max(1.0f, std::sqrt(2 * a->acceleration * a->remaining_)));
     r.speed += std::clamp(want - r.speed, -a->acceleration * dt, a->acceleration * dt);
     const float stepLength = std::min(r.speed * dt, glm::length(Vec2(aim.x - at.x, aim.z - at.z)));
+    if (stepLength > 0 && blocked(*a, at, at + dir * stepLength, dir)) {
+      r.speed = 0;
+      a->velocity_ = Vec3(0);
+      continue;
+    }
     at += dir * stepLength;
     a->velocity_ = dir * r.speed;
     t.setPosition(Vec3(at.x, at.y, at.z));
@@ -130,6 +168,12 @@ void NavWorld::step(float dt) {
       t.setRotation(math::fromEuler({0, current + turned, 0}));
     }
   }
+  m.others.clear();
+  for (NavMeshObstacle* o : m.obstacles)
+    if (o->isActiveAndEnabled()) m.others.push_back(footprintOf(*o));
+  for (NavMeshAgent* a : m.agents)
+    if (!m.lanes.drives(*a) && m.routes.count(a) != 0) m.others.push_back(footprintOf(*a));
+  m.lanes.step(dt, m.agents, m.others);
   m.writing = false;
 }
 
@@ -149,6 +193,7 @@ void NavWorld::moved(SceneObject& obj) {
 
 void NavWorld::agentEnabled(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   if (std::find(m.agents.begin(), m.agents.end(), &a) == m.agents.end()) m.agents.push_back(&a);
 }
 
@@ -156,13 +201,29 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
   Impl& m = *impl_;
   m.agents.erase(std::remove(m.agents.begin(), m.agents.end(), &a), m.agents.end());
   m.routes.erase(&a);
+  m.lanes.remove(a);
   a.velocity_ = Vec3(0);
 }
 
 bool NavWorld::destinationSet(NavMeshAgent& a) {
   Impl& m = *impl_;
+  a.checkValues();
   a.requested_ = a.destination_;
   const Vec3 from = a.transform().position();
+  const RoadNetwork* net = roads::find(world_);
+  if (!m.lanesTried || net != m.lanesOf) {
+    m.lanesTried = true;
+    m.lanesOf = net;
+    if (net != nullptr)
+      m.lanes.build(*net);
+    else
+      m.lanes.clear();
+  }
+  if ((m.lanes.drives(a) || m.lanes.accepts(from, a.destination_)) && m.lanes.plan(a)) {
+    m.routes.erase(&a);
+    return true;
+  }
+  m.lanes.remove(a);
   std::vector<Vec3> path = findPath(from, a.destination_);
   if (path.empty()) {
     a.remaining_ = kInfinity;

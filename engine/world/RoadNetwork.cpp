@@ -1,9 +1,12 @@
 #include "engine/world/RoadNetwork.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <queue>
+#include <string>
 
+#include "engine/Log.h"
 #include "engine/Registry.h"
 #include "engine/World.h"
 
@@ -16,6 +19,55 @@ bool RoadNetwork::valid() const {
     if (edges[i] < 0 || edges[i] >= n || edges[i + 1] < 0 || edges[i + 1] >= n || edges[i] == edges[i + 1])
       return false;
   return true;
+}
+
+void RoadNetwork::repair() {
+  const std::string who = gameObject().path() + ": RoadNetwork.";
+  if (nodes.size() % 2 != 0) {
+    Log::Warning(who + "nodes: " + std::to_string(nodes.size()) +
+                 " numbers are not x, z pairs; the last one is left out");
+    nodes.pop_back();
+  }
+  if (edges.size() % 2 != 0) {
+    Log::Warning(who + "edges: " + std::to_string(edges.size()) +
+                 " numbers are not node pairs; the last one is left out");
+    edges.pop_back();
+  }
+  const int n = static_cast<int>(nodeCount());
+  std::vector<bool> farOff(static_cast<std::size_t>(n), false);
+  int firstFar = -1;
+  for (int i = 0; i < n; ++i) {
+    const Vec2 p = node(static_cast<std::size_t>(i));
+    // Beyond 100 km a float no longer holds a road's width.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 1e5f || std::abs(p.y) > 1e5f) {
+      farOff[static_cast<std::size_t>(i)] = true;
+      if (firstFar < 0) firstFar = i;
+    }
+  }
+  if (firstFar >= 0)
+    Log::Warning(who + "nodes[" + std::to_string(2 * firstFar) +
+                 "]: not a point within 100 km; its roads are left out");
+  std::vector<int> kept;
+  int missing = 0, loops = 0;
+  std::string firstMissing, firstLoop;
+  for (std::size_t i = 0; i + 1 < edges.size(); i += 2) {
+    const int a = edges[i], b = edges[i + 1];
+    const std::string at = "edges[" + std::to_string(i) + "]";
+    if (a < 0 || a >= n || b < 0 || b >= n) {
+      if (missing++ == 0) firstMissing = at + ": " + std::to_string(a < 0 || a >= n ? a : b);
+    } else if (a == b) {
+      if (loops++ == 0) firstLoop = at + ": " + std::to_string(a);
+    } else if (!farOff[static_cast<std::size_t>(a)] && !farOff[static_cast<std::size_t>(b)]) {
+      kept.insert(kept.end(), {a, b});
+    }
+  }
+  if (missing > 0)
+    Log::Warning(who + firstMissing + " is not a node (there are " + std::to_string(n) + "); " +
+                 std::to_string(missing) + " road(s) left out");
+  if (loops > 0)
+    Log::Warning(who + firstLoop + " leads back to itself; " + std::to_string(loops) + " road(s) left out");
+  edges = std::move(kept);
+  if (edges.empty()) Log::Warning(who + "edges: no roads; way-finding and lane traffic have nothing to follow");
 }
 
 RoadNetwork::Spot RoadNetwork::nearest(Vec2 p) const {

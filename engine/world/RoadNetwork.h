@@ -31,6 +31,11 @@ class RoadNetwork : public Component {
   Vec2 node(std::size_t i) const { return {nodes[2 * i], nodes[2 * i + 1]}; }
   // Whether every edge names two existing, distinct nodes.
   bool valid() const;
+  // Leaves out what the plan cannot use (a stray coordinate or index, a road to a node that
+  // is not there or to its own start), with one warning for each kind of fault, so that the
+  // rest of the plan still routes.
+  void repair();
+  void Awake() override { repair(); }
 
   struct Spot {
     int edge = -1;       // -1: the network has no edges

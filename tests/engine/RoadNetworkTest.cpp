@@ -69,6 +69,36 @@ TEST(RoadNetworkTest, BrokenOrEmptyPlansGiveNoRoute) {
   EXPECT_TRUE(apart.route({2, 0}, {105, 0}).empty());
 }
 
+// A plan with a fault keeps the roads it can use, and says once what it left out and where.
+TEST(RoadNetworkTest, ABrokenPlanSaysWhatItLeavesOutAndRoutesOnTheRest) {
+  struct Case {
+    const char* what;
+    const char* edges;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a road to a node that is not there", "0, 1, 1, 2, 2, 3, 3, 0, 1, 4, 2, 9", "edges[10]: 9 is not a node"},
+      {"an odd count", "0, 1, 1, 2, 2, 3, 3, 0, 1, 4, 2", "edges: 11 numbers are not node pairs"},
+      {"a road back to its own start", "0, 1, 1, 2, 2, 3, 3, 0, 1, 4, 3, 3", "edges[10]: 3 leads back to itself"},
+      {"no roads at all", "", "edges: no roads"},
+  };
+  engine::registerRenderKinds();
+  for (const Case& c : cases) {
+    SceneContext ctx;
+    ctx.adopt(std::string(R"({"objects": [{"name": "Plan", "components": [{"kind": "RoadNetwork",
+        "nodes": [0, 0, 100, 0, 100, 100, 0, 100, 400, 0, 50, 500], "edges": [)") +
+              c.edges + "]}]}]}");
+    int said = 0;
+    for (const auto& l : ctx.log())
+      said += l.text.find(std::string("Plan: RoadNetwork.") + c.said) != std::string::npos;
+    EXPECT_EQ(said, 1) << c.what;
+    const auto& net = ctx.component<engine::RoadNetwork>("Plan");
+    EXPECT_TRUE(net.valid()) << c.what;
+    if (std::string(c.edges).empty()) continue;
+    EXPECT_FALSE(net.route({50, 0}, {100, 60}).empty()) << c.what;
+  }
+}
+
 TEST(StaticMeshTest, ProblemsNameTheFieldAndIndex) {
   auto mesh = [](engine::StaticMesh& m) {
     m.vertices = {0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -189,4 +189,147 @@ TEST_F(NavTest, AnAgentPlacedElsewhereDrivesOnFromThere) {
   EXPECT_LT(agent("Car").remainingDistance(), 1);
 }
 
+// A road far out beside the town's: left out by name, the rest still drives.
+TEST_F(NavTest, ASurfaceFarOutIsLeftOutByNameAndTheRestDrives) {
+  for (const char* far : {"1e38", "3e6"}) {
+    SCOPED_TRACE(far);
+    enginetest::SceneContext ctx(0.02);
+    ctx.world().own(NavWorld::attach(ctx.world()));
+    auto agent = [&ctx](const std::string& p) -> NavMeshAgent& { return ctx.component<NavMeshAgent>(p); };
+    ASSERT_FALSE(
+        ctx.adopt(
+               roads(std::string(R"(, {"name": "FarRoad", "layer": 8, "position": [)") + far +
+                     R"(, 0, 0], "scale": [12, 0.04, 12], "components": [{"kind": "MeshRenderer", "mesh": "box"}]})" +
+                     car("Car", {0, 0, 5})))
+            .empty())
+        << ctx.error();
+    ctx.frames(1);
+    EXPECT_TRUE(agent("Car").SetDestination({0, 0, 95}));
+    ctx.seconds(12);
+    EXPECT_LT(agent("Car").remainingDistance(), 1);
+    EXPECT_TRUE(ctx.logged("left out FarRoad"));
+  }
+}
+
+// Values an agent cannot be driven with: one warning naming the object and field, a sound
+// value instead, and the crowd keeps stepping (a radius of 1e6 used to hang it).
+TEST_F(NavTest, UnsoundAgentValuesAreWarnedOnceAndReplaced) {
+  struct Case {
+    const char* field;
+    const char* value;
+    float fallback;
+  };
+  const Case cases[] = {{"speed", "-5", 0},   {"speed", "1e30", 100}, {"radius", "0", 1},
+                        {"radius", "1e6", 1}, {"height", "-1", 1.6f}, {"acceleration", "0", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    enginetest::SceneContext ctx(0.02);
+    ctx.world().own(NavWorld::attach(ctx.world()));
+    auto agent = [&ctx](const std::string& p) -> NavMeshAgent& { return ctx.component<NavMeshAgent>(p); };
+    ASSERT_FALSE(
+        ctx.adopt(roads(std::string(
+                            R"(, {"name": "Odd", "position": [0, 0, 5], "components": [{"kind": "NavMeshAgent", ")") +
+                        c.field + "\": " + c.value + "}]}"))
+            .empty())
+        << ctx.error();
+    ctx.frames(1);
+    agent("Odd").SetDestination({0, 0, 60});
+    ctx.frames(20);
+    NavMeshAgent& a = agent("Odd");
+    const float now = std::string(c.field) == "speed"    ? a.speed
+                      : std::string(c.field) == "radius" ? a.radius
+                      : std::string(c.field) == "height" ? a.height
+                                                         : a.acceleration;
+    EXPECT_FLOAT_EQ(now, c.fallback);
+    int said = 0;
+    for (const auto& l : ctx.log())
+      said += l.text.find(std::string("Odd: NavMeshAgent.") + c.field) != std::string::npos;
+    EXPECT_EQ(said, 1);
+  }
+}
+
+// ---- lane traffic on a road plan: a crossroads of two 300 m streets ----
+
+std::string crossroads(const std::string& extra) {
+  return R"({"objects": [
+    {"name": "NS", "layer": 8, "position": [0, 0.02, 0], "scale": [12, 0.04, 312], "components": [{"kind": "MeshRenderer", "mesh": "box"}]},
+    {"name": "EW", "layer": 8, "position": [0, 0.02, 0], "scale": [312, 0.04, 12], "components": [{"kind": "MeshRenderer", "mesh": "box"}]},
+    {"name": "Plan", "components": [{"kind": "RoadNetwork", "width": 12,
+      "nodes": [0, 0, 0, 150, 0, -150, 150, 0, -150, 0], "edges": [0, 1, 0, 2, 0, 3, 0, 4]}]})" +
+         extra + "]}";
+}
+
+std::string laneCar(const std::string& name, Vec3 at, float yaw) {
+  return R"(, {"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ",0," + std::to_string(at.z) +
+         R"(], "rotation": [0, )" + std::to_string(yaw) +
+         R"(, 0], "components": [{"kind": "NavMeshAgent", "speed": 9, "acceleration": 5, "radius": 1.25}],
+      "children": [{"name": "Body", "components": [{"kind": "BoxCollider", "enabled": false, "center": [0, 1, 0], "size": [1.8, 1.35, 4.4]}]}]})";
+}
+
+// Ground-plane boxes: how deep two of them overlap (separating axes).
+struct Flat {
+  engine::Vec2 c, f;
+  float hl, hw;
+};
+Flat flat(const engine::SceneObject& o, float hl, float hw) {
+  const Vec3 p = o.transform().position(), f = o.transform().forward();
+  return {{p.x, p.z}, glm::normalize(engine::Vec2(f.x, f.z)), hl, hw};
+}
+float depth(const Flat& a, const Flat& b) {
+  float d = 1e9f;
+  for (engine::Vec2 ax : {a.f, engine::Vec2(a.f.y, -a.f.x), b.f, engine::Vec2(b.f.y, -b.f.x)}) {
+    auto ext = [&ax](const Flat& x) {
+      return std::abs(glm::dot(x.f, ax)) * x.hl + std::abs(glm::dot(engine::Vec2(x.f.y, -x.f.x), ax)) * x.hw;
+    };
+    d = std::min(d, ext(a) + ext(b) - std::abs(glm::dot(b.c - a.c, ax)));
+  }
+  return d;
+}
+
+// Two cars due at the crossroads at once, one turning across the other's way: they keep to
+// the right-hand lane, one gives way, they never meet, and both arrive.
+TEST_F(NavTest, LaneCarsKeepRightAndGiveWayAtAJunction) {
+  load(crossroads(laneCar("North", {3, 0, -60}, 0) + laneCar("West", {60, 0, 3}, -90)));
+  ctx.frames(1);
+  EXPECT_TRUE(agent("North").SetDestination({-150, 0, 0}));  // left turn, across the other's way
+  EXPECT_TRUE(agent("West").SetDestination({0, 0, -150}));   // left turn too
+  float deepest = -1e9f, worstLane = 0;
+  bool northArrived = false, westArrived = false;
+  for (int i = 0; i < 40 * 50; ++i) {
+    ctx.frames(1);
+    deepest = std::max(deepest, depth(flat(ctx.object("North"), 2.2f, 0.9f), flat(ctx.object("West"), 2.2f, 0.9f)));
+    const Vec3 n = at("North");
+    if (n.z < -20) worstLane = std::max(worstLane, std::abs(n.x - 3));  // still on its first street
+    northArrived |= agent("North").remainingDistance() < 1;
+    westArrived |= agent("West").remainingDistance() < 1;
+  }
+  EXPECT_LT(deepest, 0);
+  EXPECT_LT(worstLane, 0.1f);
+  EXPECT_TRUE(northArrived);
+  EXPECT_TRUE(westArrived);
+}
+
+// A bus standing in the lane: the car behind waits, still and clear of it, while a car comes
+// the other way, and passes only once the other lane is clear for the whole pass.
+TEST_F(NavTest, ALaneCarPassesAStandingBusOnlyWhenTheOtherLaneIsClear) {
+  load(crossroads(
+      laneCar("Car", {3, 0, -100}, 0) + laneCar("Oncoming", {-3, 0, 100}, 180) +
+      R"(, {"name": "Bus", "position": [3, 0, -40], "components": [{"kind": "NavMeshObstacle", "center": [0, 1.5, 0], "size": [2.5, 3, 12]}]})"));
+  ctx.frames(1);
+  agent("Car").SetDestination({0, 0, 150});
+  agent("Oncoming").SetDestination({0, 0, -150});
+  float closest = 1e9f, oncomingWhenPassing = 1e9f;
+  bool passed = false;
+  for (int i = 0; i < 60 * 50; ++i) {
+    ctx.frames(1);
+    closest = std::min(closest, -depth(flat(ctx.object("Car"), 2.2f, 0.9f), flat(ctx.object("Bus"), 6, 1.25f)));
+    if (at("Car").x < 1.5f && oncomingWhenPassing > 1e8f) oncomingWhenPassing = at("Oncoming").z;
+    passed |= at("Car").z > -25;
+  }
+  EXPECT_GT(closest, 0.5f);             // never near touching the bus
+  EXPECT_LT(oncomingWhenPassing, -55);  // the oncoming car was past before it pulled out
+  EXPECT_TRUE(passed);
+  EXPECT_LT(agent("Car").remainingDistance(), 1);
+}
+
 }  // namespace
