@@ -336,6 +336,27 @@ std::vector<Vec2> Autopilot::roadTo(const engine::guide::Way& way, Vec2 here, bo
   if (road.empty()) road = way.route;
   const bool offPlan = way.route.size() >= 2 && glm::length(way.route[1] - here) > 15;
   if (offPlan) road = {goal};
+  // A lay-by is entered along its length, as a driver pulls in: from the road beside the
+  // bay's near end, not square across from the road's nearest point to its middle, which
+  // puts a 12 m bus onto the kerb of the taper.
+  if (bay && way.target != nullptr && way.target->area.y > 4 && road.size() >= 3 &&
+      glm::length(goal - here) > way.target->area.y) {
+    const Vec3 f3 = way.target->transform().forward();
+    Vec2 along{f3.x, f3.z};
+    if (glm::length(along) > 1e-3f) {
+      along = glm::normalize(along);
+      const Vec2 entry = goal - along * (way.target->area.y * 0.5f + 3.0f);
+      const Vec2 a = road[road.size() - 3], b = road[road.size() - 2];
+      const Vec2 ab = b - a;
+      const float len2 = glm::dot(ab, ab);
+      const float u = len2 > 1e-6f ? std::clamp(glm::dot(entry - a, ab) / len2, 0.0f, 1.0f) : 1.0f;
+      // Only where the bay runs the way the road does and its near end lies on this stretch.
+      if (glm::dot(along, ab) > 0.9f * std::sqrt(len2) && u > 0.0f && u < 1.0f) {
+        road[road.size() - 2] = a + ab * u;
+        road.insert(road.end() - 1, entry);
+      }
+    }
+  }
   bool bayOnLeft = false;
   if (road.size() >= 3 && glm::length(goal - road[road.size() - 2]) > 3) {
     const Vec2 d = road[road.size() - 2] - road[road.size() - 3], g = goal - road[road.size() - 2];
