@@ -26,7 +26,9 @@ autopilot="${BUSGAME_SANITIZE_AUTOPILOT:-$([ "$jobs" -ge 8 ] && echo all || echo
 exclude="^autopilot\.${BUSGAME_SANITIZE_EXCLUDE:+|$BUSGAME_SANITIZE_EXCLUDE}"
 (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 900 -E "$exclude")
 case "$autopilot" in
-  all) runs='^autopilot\.' ;;
+  # The windowed run is left out: the GL driver it loads keeps allocations LeakSanitizer
+  # cannot see freed once the driver is unloaded, which say nothing of the game.
+  all) runs='^autopilot\.mode' ;;
   some) runs='^autopilot\.mode(1\.level(1|4|5)|2\.level(1|5)|3\.level(1|20))$' ;;
   none) runs='' ;;
   *) echo "BUSGAME_SANITIZE_AUTOPILOT must be all, some or none, not '$autopilot'" >&2; exit 2 ;;
