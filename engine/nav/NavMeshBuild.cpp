@@ -5,9 +5,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "engine/Looks.h"
 #include "engine/Object.h"
@@ -196,6 +199,108 @@ NavGeometry gatherSurfaces(const World& world, std::vector<std::string>& skipped
   return g;
 }
 
+namespace {
+
+struct TileJob {
+  int x, z;
+  unsigned char* data;  // Detour tile data, or null when the tile holds nothing drivable
+  int size;
+  int polygons;
+};
+
+// What a worker keeps between its tiles.
+struct TileScratch {
+  rcContext ctx{false};
+  std::vector<float> tv;
+  std::vector<int> ti;
+  std::vector<unsigned char> areas;
+};
+
+constexpr std::size_t kMostBuildThreads = 4;
+
+void buildTile(const NavGeometry& g, const NavBuildSettings& s, const rcConfig& cfg, const float* bmin,
+               const float* bmax, float tileWorld, float border, const std::vector<int>& list, TileJob& job,
+               TileScratch& sc) {
+  const int x = job.x, z = job.z;
+  rcConfig tc = cfg;
+  tc.bmin[0] = bmin[0] + static_cast<float>(x) * tileWorld - border;
+  tc.bmin[1] = bmin[1];
+  tc.bmin[2] = bmin[2] + static_cast<float>(z) * tileWorld - border;
+  tc.bmax[0] = bmin[0] + static_cast<float>(x + 1) * tileWorld + border;
+  tc.bmax[1] = bmax[1];
+  tc.bmax[2] = bmin[2] + static_cast<float>(z + 1) * tileWorld + border;
+
+  sc.tv.clear();
+  sc.ti.clear();
+  for (int t : list)
+    for (int k = 0; k < 3; ++k) {
+      const float* v = &g.verts[static_cast<std::size_t>(g.tris[static_cast<std::size_t>(t * 3 + k)]) * 3];
+      sc.tv.insert(sc.tv.end(), v, v + 3);
+      sc.ti.push_back(static_cast<int>(sc.ti.size()));
+    }
+  const int n = static_cast<int>(list.size());
+  sc.areas.assign(static_cast<std::size_t>(n), 0);
+
+  std::unique_ptr<rcHeightfield, HeightfieldDel> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&sc.ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) return;
+  rcMarkWalkableTriangles(&sc.ctx, tc.walkableSlopeAngle, sc.tv.data(), n * 3, sc.ti.data(), n, sc.areas.data());
+  if (!rcRasterizeTriangles(&sc.ctx, sc.tv.data(), n * 3, sc.ti.data(), sc.areas.data(), n, *solid, tc.walkableClimb))
+    return;
+  rcFilterLowHangingWalkableObstacles(&sc.ctx, tc.walkableClimb, *solid);
+  rcFilterLedgeSpans(&sc.ctx, tc.walkableHeight, tc.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&sc.ctx, tc.walkableHeight, *solid);
+  std::unique_ptr<rcCompactHeightfield, CompactDel> chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&sc.ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf)) return;
+  solid.reset();
+  if (!rcErodeWalkableArea(&sc.ctx, tc.walkableRadius, *chf)) return;
+  if (!rcBuildDistanceField(&sc.ctx, *chf)) return;
+  if (!rcBuildRegions(&sc.ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)) return;
+  std::unique_ptr<rcContourSet, ContourDel> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&sc.ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *cset)) return;
+  if (cset->nconts == 0) return;
+  std::unique_ptr<rcPolyMesh, PolyDel> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&sc.ctx, *cset, tc.maxVertsPerPoly, *pmesh)) return;
+  std::unique_ptr<rcPolyMeshDetail, DetailDel> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&sc.ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *dmesh))
+    return;
+  if (pmesh->npolys == 0) return;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = 1;
+
+  dtNavMeshCreateParams p{};
+  p.verts = pmesh->verts;
+  p.vertCount = pmesh->nverts;
+  p.polys = pmesh->polys;
+  p.polyAreas = pmesh->areas;
+  p.polyFlags = pmesh->flags;
+  p.polyCount = pmesh->npolys;
+  p.nvp = pmesh->nvp;
+  p.detailMeshes = dmesh->meshes;
+  p.detailVerts = dmesh->verts;
+  p.detailVertsCount = dmesh->nverts;
+  p.detailTris = dmesh->tris;
+  p.detailTriCount = dmesh->ntris;
+  p.walkableHeight = s.agentHeight;
+  p.walkableRadius = s.agentRadius;
+  p.walkableClimb = s.agentClimb;
+  p.tileX = x;
+  p.tileY = z;
+  p.tileLayer = 0;
+  std::copy(pmesh->bmin, pmesh->bmin + 3, p.bmin);
+  std::copy(pmesh->bmax, pmesh->bmax + 3, p.bmax);
+  p.cs = tc.cs;
+  p.ch = tc.ch;
+  p.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&p, &data, &size)) return;
+  job.data = data;
+  job.size = size;
+  job.polygons = pmesh->npolys;
+}
+
+}  // namespace
+
 dtNavMesh* buildNavMesh(const NavGeometry& g, const NavBuildSettings& s, int& tiles, int& polygons,
                         std::string& error) {
   tiles = polygons = 0;
@@ -278,92 +383,41 @@ dtNavMesh* buildNavMesh(const NavGeometry& g, const NavBuildSettings& s, int& ti
       for (int x = x0; x <= x1; ++x) binned[static_cast<std::size_t>(z * tw + x)].push_back(t);
   }
 
-  rcContext ctx(false);
-  std::vector<float> tv;
-  std::vector<int> ti;
-  std::vector<unsigned char> areas;
-  for (int z = 0; z < th; ++z) {
-    for (int x = 0; x < tw; ++x) {
-      const auto& list = binned[static_cast<std::size_t>(z * tw + x)];
-      if (list.empty()) continue;
-      rcConfig tc = cfg;
-      tc.bmin[0] = bmin[0] + static_cast<float>(x) * tileWorld - border;
-      tc.bmin[1] = bmin[1];
-      tc.bmin[2] = bmin[2] + static_cast<float>(z) * tileWorld - border;
-      tc.bmax[0] = bmin[0] + static_cast<float>(x + 1) * tileWorld + border;
-      tc.bmax[1] = bmax[1];
-      tc.bmax[2] = bmin[2] + static_cast<float>(z + 1) * tileWorld + border;
-
-      tv.clear();
-      ti.clear();
-      for (int t : list)
-        for (int k = 0; k < 3; ++k) {
-          const float* v = &g.verts[static_cast<std::size_t>(g.tris[static_cast<std::size_t>(t * 3 + k)]) * 3];
-          tv.insert(tv.end(), v, v + 3);
-          ti.push_back(static_cast<int>(ti.size()));
-        }
-      const int n = static_cast<int>(list.size());
-      areas.assign(static_cast<std::size_t>(n), 0);
-
-      std::unique_ptr<rcHeightfield, HeightfieldDel> solid(rcAllocHeightfield());
-      if (!solid || !rcCreateHeightfield(&ctx, *solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch)) continue;
-      rcMarkWalkableTriangles(&ctx, tc.walkableSlopeAngle, tv.data(), n * 3, ti.data(), n, areas.data());
-      if (!rcRasterizeTriangles(&ctx, tv.data(), n * 3, ti.data(), areas.data(), n, *solid, tc.walkableClimb)) continue;
-      rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *solid);
-      rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *solid);
-      rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *solid);
-      std::unique_ptr<rcCompactHeightfield, CompactDel> chf(rcAllocCompactHeightfield());
-      if (!chf || !rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *solid, *chf)) continue;
-      solid.reset();
-      if (!rcErodeWalkableArea(&ctx, tc.walkableRadius, *chf)) continue;
-      if (!rcBuildDistanceField(&ctx, *chf)) continue;
-      if (!rcBuildRegions(&ctx, *chf, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea)) continue;
-      std::unique_ptr<rcContourSet, ContourDel> cset(rcAllocContourSet());
-      if (!cset || !rcBuildContours(&ctx, *chf, tc.maxSimplificationError, tc.maxEdgeLen, *cset)) continue;
-      if (cset->nconts == 0) continue;
-      std::unique_ptr<rcPolyMesh, PolyDel> pmesh(rcAllocPolyMesh());
-      if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, tc.maxVertsPerPoly, *pmesh)) continue;
-      std::unique_ptr<rcPolyMeshDetail, DetailDel> dmesh(rcAllocPolyMeshDetail());
-      if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, tc.detailSampleDist, tc.detailSampleMaxError, *dmesh))
-        continue;
-      if (pmesh->npolys == 0) continue;
-      for (int i = 0; i < pmesh->npolys; ++i)
-        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->flags[i] = 1;
-
-      dtNavMeshCreateParams p{};
-      p.verts = pmesh->verts;
-      p.vertCount = pmesh->nverts;
-      p.polys = pmesh->polys;
-      p.polyAreas = pmesh->areas;
-      p.polyFlags = pmesh->flags;
-      p.polyCount = pmesh->npolys;
-      p.nvp = pmesh->nvp;
-      p.detailMeshes = dmesh->meshes;
-      p.detailVerts = dmesh->verts;
-      p.detailVertsCount = dmesh->nverts;
-      p.detailTris = dmesh->tris;
-      p.detailTriCount = dmesh->ntris;
-      p.walkableHeight = s.agentHeight;
-      p.walkableRadius = s.agentRadius;
-      p.walkableClimb = s.agentClimb;
-      p.tileX = x;
-      p.tileY = z;
-      p.tileLayer = 0;
-      std::copy(pmesh->bmin, pmesh->bmin + 3, p.bmin);
-      std::copy(pmesh->bmax, pmesh->bmax + 3, p.bmax);
-      p.cs = tc.cs;
-      p.ch = tc.ch;
-      p.buildBvTree = true;
-      unsigned char* data = nullptr;
-      int size = 0;
-      if (!dtCreateNavMeshData(&p, &data, &size)) continue;
-      if (dtStatusFailed(mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
-        continue;
-      }
-      ++tiles;
-      polygons += pmesh->npolys;
+  // The tiles build independently of each other, so workers take them while the caller
+  // waits: the level's load then costs its own thread little. They are added to the mesh in
+  // tile order afterwards, so the mesh and its polygon references are as a one-thread build
+  // makes them.
+  std::vector<TileJob> jobs;
+  for (int z = 0; z < th; ++z)
+    for (int x = 0; x < tw; ++x)
+      if (!binned[static_cast<std::size_t>(z * tw + x)].empty()) jobs.push_back({x, z, nullptr, 0, 0});
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    TileScratch scratch;
+    for (std::size_t j = next++; j < jobs.size(); j = next++) {
+      TileJob& job = jobs[j];
+      buildTile(g, s, cfg, bmin, bmax, tileWorld, border, binned[static_cast<std::size_t>(job.z * tw + job.x)], job,
+                scratch);
     }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t workers = std::min<std::size_t>({jobs.size(), cores, kMostBuildThreads});
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t i = 0; i < workers; ++i) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those running take every tile, or the caller does.
+  }
+  if (pool.empty()) work();
+  for (std::thread& t : pool) t.join();
+  for (TileJob& job : jobs) {
+    if (job.data == nullptr) continue;
+    if (dtStatusFailed(mesh->addTile(job.data, job.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(job.data);
+      continue;
+    }
+    ++tiles;
+    polygons += job.polygons;
   }
   if (tiles == 0) {
     dtFreeNavMesh(mesh);
