@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "GenFiles.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -172,14 +174,6 @@ std::string generate(const Json& d, const Json& template6) {
   return level.dump(1) + "\n";
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,21 +184,14 @@ int main(int argc, char** argv) {
   }
   const std::string description = argv[argc - 2], scenes = argv[argc - 1];
   const std::string output = scenes + "/prefabs/levels/Level10.json";
+  std::string made;
   try {
-    const std::string made =
-        generate(Json::parse(readAll(description)), Json::parse(readAll(scenes + "/prefabs/levels/Level6.json")));
-    if (check) {
-      if (readAll(output) == made) return 0;
-      std::cerr << output << " is not what " << description << " and level 6 make now; run: build/genrace "
-                << description << " " << scenes << "\n";
-      return 1;
-    }
-    std::ofstream out(output, std::ios::binary);
-    out << made;
-    if (!out) throw std::runtime_error(output + ": cannot be written");
+    made = generate(Json::parse(gen::readInput(description)),
+                    Json::parse(gen::readInput(scenes + "/prefabs/levels/Level6.json")));
   } catch (const std::exception& e) {
     std::cerr << description << ": " << e.what() << "\n";
     return 1;
   }
-  return 0;
+  return gen::writeOrCheck(check, {{output, made}}, description + " and level 6",
+                           "build/genrace " + description + " " + scenes, "genrace", 1);
 }

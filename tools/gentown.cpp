@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "GenFiles.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -1384,14 +1386,6 @@ std::string text(const Json& j) {
   return s.str();
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1411,7 +1405,7 @@ int main(int argc, char** argv) {
     std::cerr << "gentown: " << descPath << ": " << e.what() << "\n";
     return 2;
   }
-  std::vector<std::pair<std::string, std::string>> files;
+  gen::Files files;
   try {
     Town t;
     t.read(desc);
@@ -1420,7 +1414,7 @@ int main(int argc, char** argv) {
     // Route levels keep everything but their objectives (a clock, say) as authored.
     for (const Json& r : desc.at("routes")) {
       const std::string path = outDir + "/" + r.at("file").get<std::string>();
-      Json level = Json::parse(readFile(path));
+      Json level = Json::parse(gen::readFile(path));
       bool replaced = false;
       for (Json& c : level.at("children"))
         if (c.value("name", "") == "Objectives") {
@@ -1434,22 +1428,5 @@ int main(int argc, char** argv) {
     std::cerr << "gentown: " << descPath << ": " << e.what() << "\n";
     return 2;
   }
-  int status = 0;
-  for (const auto& [path, content] : files) {
-    if (check) {
-      if (readFile(path) != content) {
-        std::cerr << path << " is not what " << descPath << " makes now; run: gentown " << descPath << " " << outDir
-                  << "\n";
-        status = 1;
-      }
-      continue;
-    }
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    if (!out) {
-      std::cerr << "gentown: cannot write " << path << "\n";
-      status = 2;
-    }
-  }
-  return status;
+  return gen::writeOrCheck(check, files, descPath, "gentown " + descPath + " " + outDir, "gentown", 2);
 }

@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "GenFiles.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -599,14 +601,6 @@ std::string generate(const std::vector<Track>& tracks) {
   return compact(root.dump(1));
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot be read");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -616,22 +610,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string description = argv[argc - 2], output = argv[argc - 1];
+  std::string made;
   try {
     std::ifstream in(description);
     if (!in) throw std::runtime_error("cannot be read");
-    const std::string made = generate(parse(in));
-    if (check) {
-      if (readAll(output) == made) return 0;
-      std::cerr << output << " is not what " << description << " makes now; run: build/gentracks " << description << " "
-                << output << "\n";
-      return 1;
-    }
-    std::ofstream out(output, std::ios::binary);
-    out << made;
-    if (!out) throw std::runtime_error(output + ": cannot be written");
+    made = generate(parse(in));
   } catch (const std::exception& e) {
     std::cerr << description << ": " << e.what() << "\n";
     return 1;
   }
-  return 0;
+  return gen::writeOrCheck(check, {{output, made}}, description, "build/gentracks " + description + " " + output,
+                           "gentracks", 1);
 }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "GenFiles.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -321,14 +323,6 @@ Json traffic(const Plan& plan) {
               {"children", children}};
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,25 +342,8 @@ int main(int argc, char** argv) {
     std::cerr << "gentraffic: " << townPath << ": " << e.what() << "\n";
     return 2;
   }
-  std::vector<std::pair<std::string, std::string>> files;
+  gen::Files files;
   for (const Kind& k : kKinds) files.emplace_back(outDir + "/traffic/" + k.name + ".json", car(k).dump(1) + "\n");
   files.emplace_back(outDir + "/Traffic.json", traffic(plan).dump(1) + "\n");
-  int status = 0;
-  for (const auto& [path, content] : files) {
-    if (check) {
-      if (readFile(path) != content) {
-        std::cerr << path << " is not what " << townPath << " makes now; run: gentraffic " << townPath << " " << outDir
-                  << "\n";
-        status = 1;
-      }
-      continue;
-    }
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    if (!out) {
-      std::cerr << "gentraffic: cannot write " << path << "\n";
-      status = 2;
-    }
-  }
-  return status;
+  return gen::writeOrCheck(check, files, townPath, "gentraffic " + townPath + " " + outDir, "gentraffic", 2);
 }
