@@ -419,19 +419,9 @@ bool LaneTraffic::plan(NavMeshAgent& a) {
     c.agent = &a;
     c.temper = temperament(a.gameObject().path());
     // The car's size from its body box; an agent without one is a disc.
-    float best = 0;
-    for (BoxCollider* b : a.gameObject().GetComponentsInChildren<BoxCollider>(true)) {
-      if (b->isTrigger) continue;
-      const Vec3 size = b->size;
-      const Vec3 sc = b->transform().lossyScale();
-      const float area = std::abs(size.x * sc.x * size.z * sc.z);
-      if (area > best) {
-        best = area;
-        c.halfWidth = std::abs(size.x * sc.x) * 0.5f;
-        c.halfLength = std::abs(size.z * sc.z) * 0.5f;
-      }
-    }
-    if (best == 0) c.halfWidth = c.halfLength = std::max(0.3f, a.radius);
+    const Body size = footprintOf(a);
+    c.halfWidth = size.halfWidth;
+    c.halfLength = size.halfLength;
     c.v = 0;
   } else {
     cur = c.path[c.idx];
