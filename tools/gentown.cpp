@@ -921,8 +921,22 @@ struct Town {
     return r;
   }
 
-  // How far into a closed branch its barrier stands: room to stop and turn a bus.
-  static constexpr double kWrongWayIn = 40;
+  // How far into a closed branch its barrier stands, from the junction's edge: a bus warned
+  // as it turns in at 60 km/h has over three seconds to stop and turn back. A short branch
+  // keeps its barrier clear of the junction at its far end.
+  static constexpr double kWrongWayIn = 60;
+  struct Closed {
+    V2 p;
+    double yaw;
+    double warnFor;  // metres of branch the warning covers, from the junction's edge
+  };
+  Closed closedBranch(const Node& n, int e) const {
+    const Edge& ed = edges[e];
+    const Node& far = nodes[ed.a].name == n.name ? nodes[ed.b] : nodes[ed.a];
+    const double in = std::min(kWrongWayIn, len(far.p - n.p) - n.trim - far.trim - 8);
+    const V2 d = awayFrom(n, e);
+    return {n.p + d * (n.trim + in), yawOf(d), in};
+  }
 
   Json routeObjectives(const Json& r) const {
     std::vector<int> path;
@@ -1001,8 +1015,8 @@ struct Town {
       if (dot(in, out) > 0.9) continue;  // straight on
       for (int e : n.edges) {
         if (std::find(used.begin(), used.end(), e) != used.end()) continue;
-        const V2 d = awayFrom(n, e);
-        kids.push_back(wrongWay(++wrong, n.p + d * (n.trim + kWrongWayIn), yawOf(d), kWrongWayIn - 2));
+        const Closed c = closedBranch(n, e);
+        kids.push_back(wrongWay(++wrong, c.p, c.yaw, c.warnFor));
       }
     }
     Json o = object("Objectives");

@@ -94,7 +94,7 @@ int RoadNetwork::degree(int n) const {
   return d;
 }
 
-std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to, std::vector<int>* through) const {
+std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to, std::vector<int>* through, Vec2 facing, float turnCost) const {
   if (through) through->clear();
   const Spot s = nearest(from);
   const Spot g = nearest(to);
@@ -116,7 +116,8 @@ std::vector<Vec2> RoadNetwork::route(Vec2 from, Vec2 to, std::vector<int>* throu
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
   for (int k = 0; k < 2; ++k) {
     const int v = edges[2 * static_cast<std::size_t>(s.edge) + static_cast<std::size_t>(k)];
-    const float d = glm::distance(s.point, node(static_cast<std::size_t>(v)));
+    float d = glm::distance(s.point, node(static_cast<std::size_t>(v)));
+    if (glm::dot(node(static_cast<std::size_t>(v)) - s.point, facing) < 0) d += turnCost;
     if (d < dist[static_cast<std::size_t>(v)]) {
       dist[static_cast<std::size_t>(v)] = d;
       open.push({d, v});

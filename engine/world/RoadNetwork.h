@@ -50,7 +50,11 @@ class RoadNetwork : public Component {
   // or no way joins them.
   // With `through`: the indices of those junctions, in the same order (the route's points
   // between its first and last).
-  std::vector<Vec2> route(Vec2 from, Vec2 to, std::vector<int>* through = nullptr) const;
+  // With `facing` (a unit vector on the ground): a way that starts behind it costs
+  // `turnCost` metres more, the price of turning a bus round, so that of two ways about as
+  // long the one ahead is taken.
+  std::vector<Vec2> route(Vec2 from, Vec2 to, std::vector<int>* through = nullptr, Vec2 facing = {0, 0},
+                          float turnCost = 0) const;
   // How many roads meet at node `n` (1: a dead end, 2: a bend, 3 or more: a junction).
   int degree(int n) const;
 

@@ -36,6 +36,14 @@ bool shown(const World& world, const std::vector<std::string>& showWith) {
   return !any;
 }
 
+// How far along the way the player's facing is compared with it, for "Turn round": past
+// the lay-by or the junction the player stands in.
+constexpr float kTurnRoundLook = 14;
+
+// What turning a bus round costs in metres of road, when choosing between a way ahead and
+// one behind.
+constexpr float kTurnRoundCost = 60;
+
 // Further from a street than this, in metres, a point is not in the town at all.
 constexpr float kOffRoad = 150;
 
@@ -56,24 +64,68 @@ float groundDistance(const GuideTarget& target, const std::vector<Vec2>& route) 
   return d;
 }
 
+// The point `metres` along a polyline (its end when it is shorter).
+Vec2 along(const std::vector<Vec2>& line, float metres) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const float l = glm::distance(line[i - 1], line[i]);
+    if (l >= metres && l > 0) return line[i - 1] + (line[i] - line[i - 1]) * (metres / l);
+    metres -= l;
+  }
+  return line.empty() ? Vec2(0, 0) : line.back();
+}
+
+// +x is to the right of +z: a negative cross product turns right.
+int sideOf(Vec2 from, Vec2 to) { return from.x * to.y - from.y * to.x < 0 ? 1 : -1; }
+
 // The first junction (three or more roads) at which the route bends by more than about 35
 // degrees. `route` is the player, the road point nearest to them, the nodes `through`, the
 // road point nearest to the target, and the target.
-Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std::vector<int>& through) {
+// In a junction the road point nearest to the player may lie on a cross street (the bus
+// swinging wide through the corner): the plan's way then runs back to the junction's middle
+// and bends the other way. There the turn is the one from the way the player faces to the
+// way the route leaves the junction, so that it agrees with the arrow; once the player
+// faces that way it is behind them.
+Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std::vector<int>& through, Vec2 facing) {
   Turn turn;
   if (route.size() != through.size() + 4) return turn;
-  float along = glm::distance(route[0], route[1]);
+  int inside = -1;
+  float nearestNode = kInJunction;
+  for (std::size_t n = 0; n < net.nodeCount(); ++n) {
+    const float d = glm::distance(route[0], net.node(n));
+    if (d < nearestNode && net.degree(static_cast<int>(n)) >= 3) {
+      nearestNode = d;
+      inside = static_cast<int>(n);
+    }
+  }
+  if (inside >= 0 && glm::length(facing) > 0.5f) {
+    // Where the route is once it is out of the junction, seen from its middle.
+    const Vec2 middle = net.node(static_cast<std::size_t>(inside));
+    Vec2 out{0, 0};
+    for (float m = 2; m < 80; m += 2) {
+      const Vec2 p = along(route, m);
+      if (glm::distance(p, middle) > kInJunction + 4) {
+        out = p - middle;
+        break;
+      }
+    }
+    if (glm::length(out) > 0.5f && glm::dot(glm::normalize(facing), glm::normalize(out)) <= 0.82f) {
+      turn.side = sideOf(facing, out);
+      turn.metres = 0;
+      return turn;
+    }
+  }
+  float metres = glm::distance(route[0], route[1]);
   for (std::size_t k = 0; k < through.size(); ++k) {
     const std::size_t i = k + 2;
-    along += glm::distance(route[i - 1], route[i]);
+    metres += glm::distance(route[i - 1], route[i]);
+    if (through[k] == inside) continue;  // measured above from the player's heading
     const Vec2 in = route[i] - route[i - 1], out = route[i + 1] - route[i];
     if (glm::length(in) < 0.5f || glm::length(out) < 0.5f) continue;
     if (net.degree(through[k]) < 3) continue;
     const Vec2 u = glm::normalize(in), v = glm::normalize(out);
     if (glm::dot(u, v) > 0.82f) continue;  // on across the junction
-    // +x is to the right of +z: a negative cross product turns right.
-    turn.side = u.x * v.y - u.y * v.x < 0 ? 1 : -1;
-    turn.metres = along;
+    turn.side = sideOf(u, v);
+    turn.metres = metres;
     return turn;
   }
   return turn;
@@ -85,6 +137,7 @@ Way find(const World& world, const std::string& follow) {
   // On foot the player is the walker, not the bus they left: the arrow and the distance
   // follow the one the joystick moves.
   if (follow == "Player") player = world.findWithTag(kWalkerTag);
+  way.onFoot = player != nullptr;
   if (player == nullptr) player = world.findWithTag(follow);
   if (player == nullptr) return way;
   way.player = true;
@@ -99,11 +152,14 @@ Way find(const World& world, const std::string& follow) {
   // points.
   // A player or a target far from every street (the arcade tracks out at sea) is not led
   // round the town: the way there is straight.
-  const RoadNetwork* net = roads::find(world);
+  // A walker crosses car parks and squares: their way is straight, not the buses' roads.
+  const RoadNetwork* net = way.onFoot ? nullptr : roads::find(world);
   if (net != nullptr && (net->nearest(a).distance > kOffRoad || net->nearest(b).distance > kOffRoad)) net = nullptr;
   std::vector<int> through;
+  const float yaw = way.heading * math::kDeg2Rad;
+  const Vec2 facing{std::sin(yaw), std::cos(yaw)};
   if (net != nullptr) {
-    std::vector<Vec2> r = net->route(a, b, &through);
+    std::vector<Vec2> r = net->route(a, b, &through, facing, kTurnRoundCost);
     if (!r.empty()) {
       way.route.push_back(a);
       way.route.insert(way.route.end(), r.begin(), r.end());
@@ -112,18 +168,19 @@ Way find(const World& world, const std::string& follow) {
   }
   if (way.route.empty()) way.route = {a, b};
   way.distance = groundDistance(*way.target, way.route);
-  if (net != nullptr && !through.empty()) way.turn = nextTurn(*net, way.route, through);
+  if (net != nullptr) way.turn = nextTurn(*net, way.route, through, facing);
+  // A bus facing away from its way (pulled out of a stop whose next one lies behind it) is
+  // told to turn round before any turn further on.
+  if (!way.onFoot && way.distance > 0) {
+    const Vec2 to = direction(way, kTurnRoundLook);
+    way.turnRound = glm::length(to) > 0.5f && glm::dot(to, facing) < -0.5f;
+  }
   return way;
 }
 
 Vec2 ahead(const Way& way, float metres) {
   if (way.route.empty()) return {way.to.x, way.to.z};
-  for (std::size_t i = 1; i < way.route.size(); ++i) {
-    const float l = glm::distance(way.route[i - 1], way.route[i]);
-    if (l >= metres && l > 0) return way.route[i - 1] + (way.route[i] - way.route[i - 1]) * (metres / l);
-    metres -= l;
-  }
-  return way.route.back();
+  return along(way.route, metres);
 }
 
 Vec2 direction(const Way& way, float metres) {
@@ -142,6 +199,7 @@ Vec2 direction(const Way& way, float metres) {
 
 std::string caption(const Way& way) {
   if (way.target == nullptr) return {};
+  if (way.turnRound) return "Turn round";
   if (way.turn.side != 0 && way.turn.metres <= kTurnNotice && way.turn.metres < way.distance) {
     const std::string side = way.turn.side > 0 ? "right" : "left";
     if (way.turn.metres < 15) return "Turn " + side + " now";
@@ -149,7 +207,8 @@ std::string caption(const Way& way) {
   }
   const std::string label = way.target->label.empty() ? "Next" : way.target->label;
   const float d = way.distance;
-  const long metres = d >= 100 ? std::lround(d / 10) * 10 : std::lround(d);
+  // Near by, rounded up: "0 m" only once the player is on the target's ground.
+  const long metres = d >= 100 ? std::lround(d / 10) * 10 : static_cast<long>(std::ceil(d - 0.01f));
   return label + "  " + std::to_string(metres) + " m";
 }
 

@@ -56,6 +56,10 @@ struct Turn {
   float metres = 0;  // along the route to the junction
 };
 
+// Within this many metres of a junction's middle the player is in it: the turn there is
+// measured from the way they face, not from the road plan's centre lines.
+inline constexpr float kInJunction = 16;
+
 struct Way {
   bool player = false;  // the followed object was found
   Vec3 from{0, 0, 0};   // its position
@@ -65,6 +69,8 @@ struct Way {
   std::vector<Vec2> route;  // x, z: from the player along the roads to the target
   float distance = 0;       // metres on the ground along `route` to the target's edge (0 inside it)
   Turn turn;
+  bool onFoot = false;     // the followed one is a walker: the way is straight, not along roads
+  bool turnRound = false;  // the way starts behind the player (a bus facing away from it)
 };
 
 // Whether the objective is shown: `showWith` is empty, names no object, or names an active one.
@@ -74,12 +80,14 @@ bool shown(const World& world, const std::vector<std::string>& showWith);
 // the object tagged "Player".
 inline constexpr const char* kWalkerTag = "Walker";
 
-// What the HUD shows this frame for the object tagged `follow`.
+// What the HUD shows this frame for the object tagged `follow`. A walker's way is the straight
+// line to the target (across a car park, not round the block by road).
 Way find(const World& world, const std::string& follow);
 
 // "Checkpoint 120 m": the target's label (or "Next") and the distance, rounded to 10 m
 // beyond 100 m so that the number does not flicker while driving. Within kTurnNotice of a
-// junction where the route turns: the turn instead ("Turn right in 40 m").
+// junction where the route turns: the turn instead ("Turn right in 40 m"). When the way
+// starts behind the player: "Turn round".
 std::string caption(const Way& way);
 inline constexpr float kTurnNotice = 120;
 

@@ -4,6 +4,7 @@
 
 #include "engine/Registry.h"
 #include "engine/World.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/progress/GameplayScript.h"
 
 namespace game {
@@ -15,10 +16,27 @@ bool WarningZone::contains(const engine::Vec3& p) const {
   return std::abs(local.x) <= size.x / 2 && std::abs(local.z) <= size.y / 2;
 }
 
+bool WarningZone::headsIn(const engine::Vec3& way) const {
+  engine::Vec3 in = transform().forward();
+  const engine::Vec2 a{way.x, way.z}, b{in.x, in.z};
+  if (glm::length(a) < 1e-4f || glm::length(b) < 1e-4f) return false;
+  return glm::dot(glm::normalize(a), glm::normalize(b)) >= std::cos(cone * engine::math::kDeg2Rad);
+}
+
 void WarningZone::Update() {
   const engine::SceneObject* player = FindWithTag("Player");
-  const bool inside = player != nullptr && !GameplayScript::isGameComplete && contains(player->transform().position());
-  if (inside != showing_) show(inside);
+  bool warn = player != nullptr && !GameplayScript::isGameComplete && contains(player->transform().position());
+  if (warn) {
+    // The way the bus goes: where it moves once it rolls (reversing in counts), else where
+    // its nose points.
+    engine::Vec3 way = player->transform().forward();
+    if (const auto* body = player->GetComponent<engine::Rigidbody>()) {
+      const engine::Vec3 v = body->velocity;
+      if (v.x * v.x + v.z * v.z > 1.5f * 1.5f) way = v;
+    }
+    warn = headsIn(way);
+  }
+  if (warn != showing_) show(warn);
 }
 
 void WarningZone::OnDisable() {
@@ -37,6 +55,7 @@ void WarningZone::show(bool on) {
 void WarningZone::describe(engine::Kind<WarningZone>& k) {
   k.field("message", &WarningZone::message)
       .field("size", &WarningZone::size)
+      .field("cone", &WarningZone::cone)
       .field("text", &WarningZone::text)
       .state("showing", &WarningZone::showing_);
 }

@@ -5,8 +5,11 @@
 //              gives for driving into it ("Wrong way", "In the water").
 // WarningZone  a stretch of road on which the HUD warns the player while the bus can still
 //              turn back: while the object tagged "Player" stands inside `size` (x, z
-//              metres, centred on the zone and turned with it) the text object `text`
-//              shows `message`.
+//              metres, centred on the zone and turned with it) and heads into it (its way
+//              of travel, or its nose when standing, within `cone` degrees of the zone's
+//              forward) the text object `text` shows `message`. A bus in the corner of a
+//              junction facing down the right road is not warned for the closed one
+//              beside it.
 #include <string>
 
 #include "engine/Component.h"
@@ -26,12 +29,15 @@ class WarningZone : public engine::Component {
  public:
   std::string message = "Wrong way \xE2\x80\x94 turn back";
   engine::Vec2 size{12, 24};
+  float cone = 60;
   std::string text = "Canvas/HUD/WrongWayWarning";
 
   void Update() override;
   void OnDisable() override;
   // Whether a world point lies in the zone (on the ground plan; height does not count).
   bool contains(const engine::Vec3& p) const;
+  // Whether a way of travel (world direction) heads into the zone.
+  bool headsIn(const engine::Vec3& way) const;
   static void describe(engine::Kind<WarningZone>& k);
 
  private:

@@ -2,8 +2,10 @@
 
 #include "engine/Animation.h"
 #include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/Guide.h"
 #include "game/Lookup.h"
 #include "game/progress/GameplayScript.h"
 #include "game/vehicle/VehicleStandardInput.h"
@@ -33,6 +35,28 @@ void StopBay::Start() {
   isPassengerIsInTheBus = false;
   isInParkingPosition = false;
   isReadyTostartParking = false;
+  guideToTrigger();
+}
+
+void StopBay::guideToTrigger() {
+  auto* guide = gameObject().GetComponent<engine::GuideTarget>();
+  const auto* trigger = gameObject().GetComponent<engine::BoxCollider>();
+  if (guide == nullptr || trigger == nullptr || !trigger->isTrigger) return;
+  // The trigger takes a bus once the bus's own collider (the one tagged "Player", on the
+  // bus's object) touches it: the ground the guide measures to is the trigger grown by that
+  // collider's smallest half width, so that "0 m" shows exactly where the bay takes the bus.
+  float reach = -1;
+  for (const engine::ObjectRef& b : Buses)
+    if (const auto* own = b ? b->GetComponent<engine::BoxCollider>() : nullptr) {
+      const engine::Vec3 s = own->size.get() * b->transform().lossyScale();
+      const float half = std::min(std::abs(s.x), std::abs(s.z)) / 2;
+      reach = reach < 0 ? half : std::min(reach, half);
+    }
+  // A hand's breadth less, so that "0 m" is a true overlap and not a graze the physics may
+  // not count.
+  const float grow = std::max(reach - 0.1f, 0.0f);
+  const engine::Vec3 size = trigger->size.get() * transform().lossyScale();
+  guide->area = {std::abs(size.x) + 2 * grow, std::abs(size.z) + 2 * grow};
 }
 
 void StopBay::OnTriggerEnter(engine::Collider& other) {

@@ -35,6 +35,8 @@ class StopBay : public engine::Component {
   // The driving controls go while the game has the bus and come back with it, unless the
   // level ended meanwhile.
   static void driverControls(bool shown);
+  // The stop's guide target measures to the ground where this trigger takes the bus.
+  void guideToTrigger();
 
   bool isInParkingPosition = false;
   bool isReadyTostartParking = false;

@@ -8,6 +8,7 @@
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/world/Guide.h"
 #include "engine/world/Wayfinding.h"
 #include "game/progress/GameCompleteScript.h"
@@ -15,6 +16,7 @@
 #include "game/progress/StoredChoices.h"
 #include "game/progress/TimeTrialScript.h"
 #include "game/vehicle/VehicleNitro.h"
+#include "game/vehicle/VehicleStandardInput.h"
 #include "tests/RealScenesFixture.h"
 
 namespace {
@@ -88,8 +90,9 @@ TEST_F(GuidanceTest, TheLevelFailedDialogSaysWhyTheLevelWasLost) {
   }
 }
 
-// A player who turned into a closed branch is warned all the way to the barrier, and the
-// warning goes when they turn back; only driving through the barrier loses the level.
+// A player who turned into a closed branch is warned from the junction's edge all the way
+// to the barrier while heading in, and the warning goes when they turn back; only driving
+// through the barrier loses the level.
 TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
   play(1, 1);
   SceneObject& barrier = at(std::string(kLevel1) + "WrongWay1");
@@ -98,15 +101,21 @@ TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
   const std::string warning = "Canvas/HUD/WrongWayWarning";
   EXPECT_FALSE(active(warning));
 
-  for (float before : {30.0f, 12.0f}) {
+  // From the junction's edge (the barrier stands 60 m into the branch) to the barrier.
+  for (float before : {58.0f, 30.0f, 12.0f}) {
     place(p - in * before + Vec3(0, 0.5f, 0), barrier);
     run(0.2);
     EXPECT_TRUE(active(warning)) << before << " m before the barrier";
     EXPECT_EQ(text(warning + "/Label"), "Wrong way \xE2\x80\x94 turn back");
     EXPECT_FALSE(game::GameplayScript::isGameComplete) << before << " m before the barrier";
   }
-  // Back at the junction: no warning, nothing lost.
-  place(p - in * 50.0f + Vec3(0, 0.5f, 0), barrier);
+  // Turned round on the way out: no warning, nothing lost.
+  place(p - in * 30.0f + Vec3(0, 0.5f, 0), barrier);
+  bus().transform().setRotation(glm::angleAxis(engine::math::kPi, Vec3(0, 1, 0)) * barrier.transform().rotation());
+  run(0.2);
+  EXPECT_FALSE(active(warning)) << "facing back out";
+  // Back in the junction: no warning.
+  place(p - in * 70.0f + Vec3(0, 0.5f, 0), barrier);
   run(0.2);
   EXPECT_FALSE(active(warning));
   EXPECT_FALSE(game::GameplayScript::isGameComplete);
@@ -117,6 +126,72 @@ TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
   EXPECT_TRUE(game::GameplayScript::isGameComplete);
   EXPECT_FALSE(active(warning));
   EXPECT_EQ(text("Canvas/HUD/GameFailDialog/Reason"), "Wrong way");
+}
+
+// Level 2, junction A3 (-300, -60): the route comes up from the south and turns right, east;
+// the north arm is closed. A bus that swung wide into the corner and faces east, the way the
+// arrow points, is on its way and is not warned; one that heads on north is, at the
+// junction's edge.
+TEST_F(GuidanceTest, TheWarningIsForABusHeadingIntoTheClosedBranchOnly) {
+  play(1, 2);
+  const std::string warning = "Canvas/HUD/WrongWayWarning";
+  struct Case {
+    const char* where;
+    Vec3 p;
+    float yaw;
+    bool warned;
+  } cases[] = {
+      {"in the north-east corner facing east", {-296, 0.5f, -48}, 90, false},
+      {"in the north-east corner facing east-north-east", {-296, 0.5f, -48}, 70, false},
+      {"at the north arm's edge heading north", {-298, 0.5f, -52}, 0, true},
+      {"at the north arm's edge heading north-north-east", {-298, 0.5f, -52}, 25, true},
+  };
+  for (const Case& c : cases) {
+    bus().transform().setPosition(c.p);
+    bus().transform().setEulerAngles({0, c.yaw, 0});
+    run(0.2);
+    EXPECT_EQ(active(warning), c.warned) << c.where;
+  }
+}
+
+// A bus that misses the turn at 60 km/h is warned over three seconds before it is through
+// the barrier, and a driver who brakes after a reaction time stops short of it.
+TEST_F(GuidanceTest, AWarningAt60KmHLeavesTimeToStop) {
+  constexpr float kSpeed = 60 / 3.6f;
+  const std::string warning = "Canvas/HUD/WrongWayWarning";
+  for (bool brakes : {false, true}) {
+    play(1, 1);
+    SceneObject& barrier = at(std::string(kLevel1) + "WrongWay2");  // straight on at C3, north
+    auto* body = bus().GetComponent<engine::Rigidbody>();
+    auto* input = world.findObjectOfType<game::VehicleStandardInput>();
+    ASSERT_TRUE(body && input);
+    // Up column C past gate 1 in the right-hand lane, toward junction C3 (-60, -60).
+    bus().transform().setPosition({-57, 0.5f, -110});
+    bus().transform().setEulerAngles({0, 0, 0});
+    double t = 0, warnedAt = -1, lostAt = -1;
+    float furthest = -1e9f;
+    for (; t < 12 && lostAt < 0; t += kDt) {
+      const bool reacted = brakes && warnedAt >= 0 && t > warnedAt + 0.75;
+      if (!reacted) {
+        body->velocity = {0, body->velocity.y, kSpeed};
+      } else {
+        input->SetRaceInput(0);
+        input->brakedown();
+      }
+      world.frame(kDt);
+      if (warnedAt < 0 && active(warning)) warnedAt = t;
+      if (game::GameplayScript::isGameComplete) lostAt = t;
+      furthest = std::max(furthest, bus().transform().position().z);
+    }
+    ASSERT_GE(warnedAt, 0) << "warned at all";
+    if (!brakes) {
+      ASSERT_GE(lostAt, 0);
+      EXPECT_GE(lostAt - warnedAt, 3.0) << "seconds from the warning to the fail";
+    } else {
+      EXPECT_LT(lostAt, 0) << "stopped short of the barrier";
+      EXPECT_LT(furthest, barrier.transform().position().z - 6) << "the nose stays short of the barrier";
+    }
+  }
 }
 
 // 40 m short of junction C3 (-60, -60) of level 1, past gate 1, the next gate lies round the
@@ -141,42 +216,175 @@ TEST_F(GuidanceTest, TheArrowFollowsTheStreetAndTheCaptionNamesTheTurn) {
   EXPECT_NEAR(way.turn.metres, 38.5f, 4.0f);
   EXPECT_EQ(engine::guide::caption(way), "Turn right in 40 m");
 
-  // In the junction the arrow has turned east, down the street the gate is on.
+  // In the junction the arrow has turned east, down the street the gate is on; facing north
+  // still, the turn is now.
   place(Vec3(-57, 0.5f, -63), gate1);
   run(0.1);
   way = engine::guide::find(world, "Player");
   const Vec2 there = engine::guide::direction(way, 14);
   EXPECT_GT(there.x, 0.9f) << "east toward gate 2";
+  EXPECT_EQ(engine::guide::caption(way), "Turn right now");
+  // Facing east, the turn is behind the bus: the caption names the gate.
+  bus().transform().setEulerAngles({0, 90, 0});
+  run(0.1);
+  way = engine::guide::find(world, "Player");
   EXPECT_EQ(way.turn.side, 0);
   EXPECT_EQ(engine::guide::caption(way).rfind("Checkpoint", 0), 0u) << engine::guide::caption(way);
 }
 
-// The distance to a stop is measured on the ground to its painted bay, and is 0 in it.
-TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroInItsBay) {
-  play(1, 3);
-  SceneObject& stop = at("LevelObjectives/Level3/Objectives/Stops/Stop1");
-  const Vec3 bay = stop.transform().position();
-  const Vec3 along = stop.transform().forward();
+// Level 2, junction A3 (-300, -60), the right turn from the north-bound street to the east:
+// a bus part way through the turn, wherever it stands in the junction, is told to turn
+// right now or shown the gate, never to turn left, and the arrow points east with the
+// minimap's way.
+TEST_F(GuidanceTest, InAJunctionTheCaptionAgreesWithTheArrow) {
+  play(1, 2);
+  SceneObject& gate1 = at("LevelObjectives/Level2/Objectives/Gates/Gate1");
+  place(gate1.transform().position() + Vec3(3, 0.5f, 0), gate1);
+  run(0.1);
   struct Case {
     const char* where;
-    float offset;  // metres along the bay from its middle
-    float distance;
+    Vec3 p;
+    float yaw;
   } cases[] = {
-      {"in the middle of the bay", 0, 0},
-      {"nose to tail inside it", 5, 0},
-      {"16.5 m short of its end", -23, 16.5f},
+      {"entering, facing north", {-297, 0.5f, -66}, 0},
+      {"mid-turn, facing north-east", {-297, 0.5f, -60}, 45},
+      {"swung wide to the north, facing north-east", {-298, 0.5f, -52}, 40},
+      {"in the north-east corner, facing east-north-east", {-296, 0.5f, -48}, 70},
+      {"in the north-east corner, facing east", {-296, 0.5f, -48}, 90},
   };
   for (const Case& c : cases) {
-    place(bay + along * c.offset + Vec3(0, 0.5f, 0), stop);
+    bus().transform().setPosition(c.p);
+    bus().transform().setEulerAngles({0, c.yaw, 0});
     run(0.1);
     const engine::guide::Way way = engine::guide::find(world, "Player");
     ASSERT_NE(way.target, nullptr) << c.where;
-    ASSERT_EQ(way.target->gameObject().name, "Stop1") << c.where;
-    EXPECT_NEAR(way.distance, c.distance, 1.0f) << c.where;
+    EXPECT_EQ(way.target->gameObject().name, "Gate2") << c.where;
+    const std::string caption = engine::guide::caption(way);
+    EXPECT_TRUE(caption == "Turn right now" || caption.rfind("Checkpoint", 0) == 0) << c.where << ": " << caption;
+    EXPECT_GT(engine::guide::direction(way, 24).x, 0.7f) << c.where << ": the arrow points east";
   }
-  place(bay + Vec3(0, 0.5f, 0), stop);
+}
+
+// Level 3. Pulled out of stop 2 facing north, stop 3 is as far by the north as by the south:
+// the way goes on ahead, not back past the bus with "Turn left in 60 m". Standing in stop 1
+// turned south, stop 2 lies behind: the caption says to turn round and the arrow points
+// back (the front end draws it as a U-turn); turned round, the caption goes on to the way.
+TEST_F(GuidanceTest, AWayThatStartsBehindTheBusSaysTurnRound) {
+  play(1, 3);
+  const std::string stops = "LevelObjectives/Level3/Objectives/Stops/";
+  auto only = [&](const char* shown) {
+    for (const char* s : {"Stop1", "Stop2", "Stop3", "LastStop"}) at(stops + s).SetActive(std::string(s) == shown);
+  };
+  auto facing = [&]() {
+    const Vec3 f = bus().transform().forward();
+    return Vec2(f.x, f.z);
+  };
+  only("Stop3");
+  place(at(stops + "Stop2").transform().position() + Vec3(0, 0.5f, 0), at(stops + "Stop2"));
   run(0.1);
-  EXPECT_EQ(engine::guide::caption(engine::guide::find(world, "Player")), "Bus stop  0 m");
+  engine::guide::Way way = engine::guide::find(world, "Player");
+  ASSERT_NE(way.target, nullptr);
+  ASSERT_EQ(way.target->gameObject().name, "Stop3");
+  EXPECT_FALSE(way.turnRound) << engine::guide::caption(way);
+  EXPECT_GT(glm::dot(engine::guide::direction(way, 24), facing()), 0.9f) << "on ahead, north";
+
+  only("Stop2");
+  SceneObject& stop1 = at(stops + "Stop1");
+  place(stop1.transform().position() + Vec3(0, 0.5f, 0), stop1);
+  bus().transform().setRotation(glm::angleAxis(engine::math::kPi, Vec3(0, 1, 0)) * stop1.transform().rotation());
+  run(0.1);
+  way = engine::guide::find(world, "Player");
+  ASSERT_EQ(way.target->gameObject().name, "Stop2");
+  EXPECT_TRUE(way.turnRound);
+  EXPECT_EQ(engine::guide::caption(way), "Turn round");
+  EXPECT_LT(glm::dot(engine::guide::direction(way, 24), facing()), -0.9f) << "the arrow points back";
+
+  bus().transform().setRotation(stop1.transform().rotation());
+  run(0.1);
+  way = engine::guide::find(world, "Player");
+  EXPECT_FALSE(way.turnRound);
+  EXPECT_EQ(engine::guide::caption(way).rfind("Bus stop", 0), 0u) << engine::guide::caption(way);
+}
+
+// Every stop of the stop levels (1-3 and time trials 2 and 4): the caption reads "0 m" only
+// where the stop's trigger has taken the bus (its parking bar shows), and the bar shows by
+// the time the caption reads 1 m. The bus comes up the bay from behind, and in from the
+// lane beside it.
+TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroWhereTheStopTakesTheBus) {
+  struct Level {
+    int mode, level;
+    const char* stops;
+  } levels[] = {
+      {1, 3, "LevelObjectives/Level3/Objectives/Stops"},
+      {2, 2, "LevelObjectives/Level7/Objectives/Stops"},
+      {2, 4, "LevelObjectives/Level9/Objectives/Stops"},
+  };
+  for (const Level& l : levels) {
+    play(l.mode, l.level);
+    engine::Transform& stops = at(l.stops).transform();
+    for (std::size_t i = 0; i < stops.childCount(); ++i) {
+      SceneObject& stop = stops.child(static_cast<int>(i)).gameObject();
+      const std::string name = std::to_string(l.mode) + "-" + std::to_string(l.level) + " " + stop.name;
+      for (std::size_t k = 0; k < stops.childCount(); ++k)
+        stops.child(static_cast<int>(k)).gameObject().SetActive(k == i);
+      const Vec3 bay = stop.transform().position();
+      const Vec3 along = stop.transform().forward();
+      const Vec3 across = stop.transform().right();
+      SceneObject& bar = at(stop.path() + "/BarCanvas/Bar");
+      struct Approach {
+        const char* how;
+        Vec3 from, step;
+      } approaches[] = {{"up the bay", bay - along * 16.0f, along * 0.25f},
+                        {"in from the lane", bay - across * 6.0f, across * 0.25f}};
+      for (const Approach& a : approaches) {
+        place(a.from + Vec3(0, 0.5f, 0), stop);
+        run(0.1);
+        bool zeroSeen = false;
+        for (int s = 0; s < 64 && !zeroSeen; ++s) {
+          place(a.from + a.step * static_cast<float>(s) + Vec3(0, 0.5f, 0), stop);
+          world.frame(kDt);
+          world.frame(kDt);
+          const engine::guide::Way way = engine::guide::find(world, "Player");
+          ASSERT_NE(way.target, nullptr) << name;
+          ASSERT_EQ(&way.target->gameObject(), &stop) << name;
+          const long shown = static_cast<long>(std::ceil(way.distance - 0.01f));
+          if (shown == 0) {
+            zeroSeen = true;
+            EXPECT_TRUE(bar.activeSelf()) << name << " " << a.how << ": \"0 m\" but no parking";
+            EXPECT_EQ(engine::guide::caption(way), stop.GetComponent<engine::GuideTarget>()->label + "  0 m");
+          } else if (shown >= 2) {
+            EXPECT_FALSE(bar.activeSelf()) << name << " " << a.how << ": parking at " << shown << " m";
+          }
+        }
+        EXPECT_TRUE(zeroSeen) << name << " " << a.how;
+      }
+    }
+  }
+}
+
+// On foot the distance is the walker's own way, straight across the hotel's forecourt to the
+// valet, not round the block by road; it falls step by step as the driver walks.
+TEST_F(GuidanceTest, OnFootTheDistanceIsTheWalkersWay) {
+  play(1, 4);
+  at("LevelObjectives/Level4/Objectives/Hotel/EntranceBay/Shift/Marker").SetActive(false);
+  at("LevelObjectives/Level4/Objectives/Paths/ToValet").SetActive(true);
+  SceneObject& goal = at("LevelObjectives/Level4/Objectives/Paths/ToValet/Goal");
+  goal.SetActive(true);
+  SceneObject& driver = at("LevelObjectives/Level4/Driver");
+  driver.SetActive(true);
+  run(0.1);
+  const Vec3 g = goal.transform().position();
+  for (float back : {15.0f, 8.0f, 3.0f}) {
+    const Vec3 toward = glm::normalize(Vec3(g.x - 130, 0, g.z + 47.35f));
+    driver.transform().setPosition(Vec3(g.x, 0.1f, g.z) - toward * back);
+    run(0.05);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr);
+    ASSERT_EQ(&way.target->gameObject(), &goal) << way.target->gameObject().path();
+    EXPECT_TRUE(way.onFoot);
+    EXPECT_NEAR(way.distance, back, 1.0f) << engine::guide::caption(way);
+    EXPECT_EQ(engine::guide::caption(way).rfind("Valet  ", 0), 0u) << engine::guide::caption(way);
+  }
 }
 
 // RESET in a route level goes back to the last reset point passed, in the lane and facing
