@@ -34,6 +34,24 @@ bool viewProjection(const engine::World& world, float width, float height, Mat4&
   return true;
 }
 
+// A U-turn over the bus, for a way that starts behind it: an arrow pointing straight down
+// into the bus reads as nothing. Up the right, over the top and down the left, with its head
+// pointing down, as on a road sign.
+void drawTurnRound(ImDrawList* dl, ImVec2 at, float scale) {
+  const float r = 20 * scale, thick = 11 * scale, head = 13 * scale;
+  auto shape = [&](ImVec2 off, ImU32 col) {
+    const ImVec2 c{at.x + off.x, at.y + off.y};
+    dl->PathLineTo({c.x + r, c.y + r * 1.1f});
+    dl->PathArcTo(c, r, 0, -engine::math::kPi, 24);
+    dl->PathLineTo({c.x - r, c.y + r * 0.35f});
+    dl->PathStroke(col, 0, thick);
+    dl->AddTriangleFilled({c.x - r - head, c.y + r * 0.35f}, {c.x - r + head, c.y + r * 0.35f},
+                          {c.x - r, c.y + r * 0.35f + head * 1.3f}, col);
+  };
+  for (float k = 6; k >= 1; k -= 1) shape(ImVec2(0, k * scale), IM_COL32(150, 78, 0, 255));
+  shape(ImVec2(0, 0), IM_COL32(255, 184, 28, 255));
+}
+
 }  // namespace
 
 void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::GuideArrow& arrow,
@@ -50,7 +68,9 @@ void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::Gu
     Vec3 d{way2.x, 0, way2.y};
     const Vec3 base = way.from + Vec3(0, arrow.height, 0);
     const Vec4 c0 = viewProj * Vec4(base, 1);
-    if (glm::length(d) > 0.01f && c0.w > 0.05f) {
+    if (way.turnRound && c0.w > 0.05f) {
+      drawTurnRound(dl, ImVec2((c0.x / c0.w * 0.5f + 0.5f) * width, (0.5f - c0.y / c0.w * 0.5f) * height), scale);
+    } else if (glm::length(d) > 0.01f && c0.w > 0.05f) {
       // The way to go as the camera sees it: the screen direction of a step on the ground
       // from the bus toward the objective (at the camera's own height a step ahead would
       // shrink into the horizon). Straight ahead points up the screen, a turn to the right

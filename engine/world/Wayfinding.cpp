@@ -108,7 +108,9 @@ Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std:
         break;
       }
     }
-    if (glm::length(out) > 0.5f && glm::dot(glm::normalize(facing), glm::normalize(out)) <= 0.82f) {
+    const float along = glm::length(out) > 0.5f ? glm::dot(glm::normalize(facing), glm::normalize(out)) : 1.0f;
+    // Facing back the way it came, the bus is told to turn round instead.
+    if (along <= 0.82f && along > -0.5f) {
       turn.side = sideOf(facing, out);
       turn.metres = 0;
       return turn;
@@ -173,7 +175,10 @@ Way find(const World& world, const std::string& follow) {
   // told to turn round before any turn further on.
   if (!way.onFoot && way.distance > 0) {
     const Vec2 to = direction(way, kTurnRoundLook);
-    way.turnRound = glm::length(to) > 0.5f && glm::dot(to, facing) < -0.5f;
+    // In a junction, a turn to take there (even one that starts behind the nose, a bus that
+    // swung wide into the corner) is the better word.
+    const bool turnHere = way.turn.side != 0 && way.turn.metres == 0;
+    way.turnRound = !turnHere && glm::length(to) > 0.5f && glm::dot(to, facing) < -0.5f;
   }
   return way;
 }

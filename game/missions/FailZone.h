@@ -7,9 +7,9 @@
 //              turn back: while the object tagged "Player" stands inside `size` (x, z
 //              metres, centred on the zone and turned with it) and heads into it (its way
 //              of travel, or its nose when standing, within `cone` degrees of the zone's
-//              forward) the text object `text` shows `message`. A bus in the corner of a
-//              junction facing down the right road is not warned for the closed one
-//              beside it.
+//              forward; 45: more into it than along a cross street) the text object
+//              `text` shows `message`. A bus in the corner of a junction facing down the
+//              right road is not warned for the closed one beside it.
 #include <string>
 
 #include "engine/Component.h"
@@ -29,7 +29,7 @@ class WarningZone : public engine::Component {
  public:
   std::string message = "Wrong way \xE2\x80\x94 turn back";
   engine::Vec2 size{12, 24};
-  float cone = 60;
+  float cone = 45;
   std::string text = "Canvas/HUD/WrongWayWarning";
 
   void Update() override;

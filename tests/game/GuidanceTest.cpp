@@ -249,6 +249,7 @@ TEST_F(GuidanceTest, InAJunctionTheCaptionAgreesWithTheArrow) {
       {"entering, facing north", {-297, 0.5f, -66}, 0},
       {"mid-turn, facing north-east", {-297, 0.5f, -60}, 45},
       {"swung wide to the north, facing north-east", {-298, 0.5f, -52}, 40},
+      {"in the north-east corner, facing north-north-east", {-297, 0.5f, -49}, 30},
       {"in the north-east corner, facing east-north-east", {-296, 0.5f, -48}, 70},
       {"in the north-east corner, facing east", {-296, 0.5f, -48}, 90},
   };
