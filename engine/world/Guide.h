@@ -12,7 +12,9 @@
 //                     "walk" (a goal for the walker), "door" (the bus's door, to get back in),
 //                     "checkpoint", "platform"
 //              area   x, z metres of ground the target covers, turned with it (a bay);
-//                     distances are measured to its edge and are 0 inside it; 0, 0: a point
+//                     distances are measured to its edge and are 0 inside it; 0, 0: a point.
+//                     A bus stop sets it at start from its own trigger, so that 0 m is
+//                     where the stop takes the bus
 //
 // Drivable road surfaces sit on kRoadLayer, so that navigation and the minimap can tell a
 // road from the grass beside it.

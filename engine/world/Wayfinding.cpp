@@ -212,8 +212,12 @@ std::string caption(const Way& way) {
   }
   const std::string label = way.target->label.empty() ? "Next" : way.target->label;
   const float d = way.distance;
-  // Near by, rounded up: "0 m" only once the player is on the target's ground.
-  const long metres = d >= 100 ? std::lround(d / 10) * 10 : static_cast<long>(std::ceil(d - 0.01f));
+  // Near a target with ground of its own (a bay), rounded up: "0 m" only once the player is
+  // on it. A point is never stood on exactly, so it reads 0 m within half a metre.
+  const bool ground = way.target->area.x > 0 || way.target->area.y > 0;
+  const long metres = d >= 100 ? std::lround(d / 10) * 10
+                      : ground ? static_cast<long>(std::ceil(d - 0.01f))
+                               : std::lround(d);
   return label + "  " + std::to_string(metres) + " m";
 }
 
