@@ -53,6 +53,10 @@ constexpr float kClearOutRate = 6;
 // How much higher than its chase height, as a share of it, the camera stands when drawn in
 // all the way.
 constexpr float kPullInRise = 0.5f;
+// A turn wider than this picks the side to swing round; the choice holds until the camera has
+// come round within kSwingDone of where it is heading.
+constexpr float kSwingWide = 100;
+constexpr float kSwingDone = 30;
 }  // namespace
 
 void VehicleCameraController::Awake() {
@@ -87,6 +91,7 @@ void VehicleCameraController::ResetCamera() {
   m_smoothTargetAngle = t->eulerAngles().y;
   m_pullIn = -1;
   m_followSet = false;
+  m_swingWay = 0;
 }
 
 void VehicleCameraController::SnapBehind() {
@@ -198,12 +203,28 @@ void VehicleCameraController::followStep(float dt) {
   const float fromYaw = ours ? m_followYaw : cam.eulerAngles().y;
   const float fromHeight = ours ? m_followHeight : cam.position().y;
   const float wantedHeight = targetPos.y + s.height;
-  const float yaw = math::lerpAngle(fromYaw, m_smoothTargetAngle, s.rotationDamping * dt);
   const float height = math::lerp(fromHeight, wantedHeight, s.heightDamping * dt);
-
-  Vec3 pos = targetPos - (math::angleAxis(yaw, math::up()) * math::forward()) * s.distance;
-  pos.y = height;
   const Vec3 look = targetPos + math::up() * (s.height * s.viewHeightRatio);
+  auto placeAt = [&](float y) {
+    Vec3 p = targetPos - (math::angleAxis(y, math::up()) * math::forward()) * s.distance;
+    p.y = height;
+    return p;
+  };
+
+  // Swinging round from in front of the bus to behind it, the camera goes round the open
+  // side: beside a building the shorter way would take it through the wall and over the roof.
+  float turn = math::deltaAngle(fromYaw, m_smoothTargetAngle);
+  if (std::fabs(turn) < kSwingDone) m_swingWay = 0;
+  if (m_swingWay == 0 && std::fabs(turn) > kSwingWide && s.height > 0) {
+    const float way = turn > 0 ? 1.0f : -1.0f;
+    const float shortRoom = room(look, placeAt(fromYaw + turn / 2));
+    const float longRoom = room(look, placeAt(fromYaw + turn / 2 + 180));
+    m_swingWay = shortRoom < 0.9f && longRoom > shortRoom + 0.2f ? -way : way;
+  }
+  if (m_swingWay != 0 && turn * m_swingWay < 0) turn += 360 * m_swingWay;
+  const float yaw = fromYaw + turn * math::clamp01(s.rotationDamping * dt);
+
+  Vec3 pos = placeAt(yaw);
   // A camera dipped under the target (the stunt tracks' low view) is meant to look through
   // the deck; from above, a wall or a building behind the bus pulls the camera in before it
   // comes between them.
@@ -263,6 +284,11 @@ Vec3 VehicleCameraController::keepClear(const Vec3& look, const Vec3& wanted, fl
   const float keep = clearDistance(look, p);
   if (keep < len) p = look + d * (std::max(keep, 0.0f) / len);
   return p;
+}
+
+float VehicleCameraController::room(const Vec3& look, const Vec3& at) {
+  const float full = glm::length(at - look);
+  return full > 1e-3f ? clearDistance(look, at) / full : 1.0f;
 }
 
 float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {

@@ -74,6 +74,8 @@ class VehicleCameraController : public engine::Component {
   engine::Vec3 keepClear(const engine::Vec3& look, const engine::Vec3& wanted, float dt);
   engine::Vec3 pulledIn(const engine::Vec3& look, const engine::Vec3& wanted, float f) const;
   float clearDistance(const engine::Vec3& from, const engine::Vec3& to);
+  // Share of the way from look to at that scenery leaves open.
+  float room(const engine::Vec3& look, const engine::Vec3& at);
 
   engine::TransformRef m_transform;
   Mode m_prevMode = Mode::SmoothFollow;
@@ -92,6 +94,8 @@ class VehicleCameraController : public engine::Component {
   engine::Vec3 m_setPosition{0, 0, 0};
   float m_followYaw = 0;
   float m_followHeight = 0;
+  // Which way a wide swing goes round: +1 or -1 degrees of yaw, 0 while none is under way.
+  float m_swingWay = 0;
 };
 
 }  // namespace game

@@ -261,12 +261,13 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
     const char* name;
     std::vector<Wall> walls;
     bool clearBehind;  // the way straight behind the bus is open
+    bool openSide;     // one side is open to swing round on
   };
   const Case cases[] = {
-      {"building on the right", {{2.9f, 0, 1, 60}}, true},
-      {"building on the left", {{-2.9f, 0, 1, 60}}, true},
-      {"narrow street", {{2.9f, 0, 1, 60}, {-2.9f, 0, 1, 60}}, true},
-      {"wall across the road behind", {{0, -11, 30, 1}}, false},
+      {"building on the right", {{2.9f, 0, 1, 60}}, true, true},
+      {"building on the left", {{-2.9f, 0, 1, 60}}, true, true},
+      {"narrow street", {{2.9f, 0, 1, 60}, {-2.9f, 0, 1, 60}}, true, false},
+      {"wall across the road behind", {{0, -11, 30, 1}}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,6 +329,9 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
               << " m from a wall; behind at full distance " << rolled + freeAt << " s after driving on\n";
     EXPECT_GT(lowest, s.height - 0.3f) << "the camera never sinks toward the roof";
     EXPECT_GT(intoWall, 0.3f) << "the camera never goes into a wall";
+    if (c.openSide) {
+      EXPECT_GT(intoWall, 2.0f) << "it swings round on the open side";
+    }
     if (c.clearBehind) {
       EXPECT_GE(freeAt, 0);
       EXPECT_LE(rolled + freeAt, 1.0f);
