@@ -53,6 +53,8 @@ constexpr float kClearOutRate = 6;
 // How much higher than its chase height, as a share of it, the camera stands when drawn in
 // all the way.
 constexpr float kPullInRise = 0.5f;
+// How far past the bus the camera aims when drawn in all the way, as a share of its distance.
+constexpr float kLookPastNose = 0.8f;
 // A turn wider than this picks the side to swing round; the choice holds until the camera has
 // come round within kSwingDone of where it is heading.
 constexpr float kSwingWide = 100;
@@ -228,9 +230,18 @@ void VehicleCameraController::followStep(float dt) {
   // A camera dipped under the target (the stunt tracks' low view) is meant to look through
   // the deck; from above, a wall or a building behind the bus pulls the camera in before it
   // comes between them.
-  if (s.height > 0) pos = keepClear(look, pos, dt);
+  Vec3 aim = look;
+  if (s.height > 0) {
+    pos = keepClear(look, pos, dt);
+    // Drawn in over the bus, the camera looks on past its nose: aimed at the bus itself it
+    // would see little but roof.
+    Vec3 ahead = look - pos;
+    ahead.y = 0;
+    const float across = glm::length(ahead);
+    if (m_pullIn < 1 && across > 1e-3f) aim += ahead / across * (s.distance * (1 - m_pullIn) * kLookPastNose);
+  }
   cam.setPosition(pos);
-  cam.lookAt(look);
+  cam.lookAt(aim);
   m_followSet = true;
   m_setPosition = cam.position();
   m_followYaw = yaw;

@@ -268,6 +268,7 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
       {"building on the left", {{-2.9f, 0, 1, 60}}, true, true},
       {"narrow street", {{2.9f, 0, 1, 60}, {-2.9f, 0, 1, 60}}, true, false},
       {"wall across the road behind", {{0, -11, 30, 1}}, false, false},
+      {"reversed up against a wall", {{0, -7.5f, 30, 1}}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -290,9 +291,10 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
     engine::SceneLoader loader(world);
     world.adopt(loader.loadSceneText(R"({"objects": [)" + objects + "]}", "walls.json"));
     const auto& s = cam->smoothFollowSettings;
-    float lowest = 1e9f, intoWall = 1e9f;
+    float lowest = 1e9f, intoWall = 1e9f, steepest = 0;
     auto watch = [&] {
       const engine::Vec3 p = cam->transform().position();
+      steepest = std::max(steepest, std::asin(-cam->transform().forward().y) * engine::math::kRad2Deg);
       lowest = std::min(lowest, p.y - bus.position().y);
       const engine::Vec3 d = p - origin;
       const float x = glm::dot(d, right), z = glm::dot(d, fwd);
@@ -326,8 +328,10 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
     }
     adapter->SetRaceInput(0);
     std::cout << "[ measured ] " << c.name << ": camera at least " << lowest << " m over the bus, " << intoWall
-              << " m from a wall; behind at full distance " << rolled + freeAt << " s after driving on\n";
+              << " m from a wall, looking down at most " << steepest << " degrees; behind at full distance "
+              << rolled + freeAt << " s after driving on\n";
     EXPECT_GT(lowest, s.height - 0.3f) << "the camera never sinks toward the roof";
+    EXPECT_LT(steepest, 35) << "drawn in, it still shows the road past the bus, not just its roof";
     EXPECT_GT(intoWall, 0.3f) << "the camera never goes into a wall";
     if (c.openSide) {
       EXPECT_GT(intoWall, 2.0f) << "it swings round on the open side";
