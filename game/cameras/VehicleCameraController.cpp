@@ -58,6 +58,8 @@ constexpr float kLookPastNose = 0.8f;
 // A turn wider than this picks the side to swing round; the choice holds until the camera has
 // come round within kSwingDone of where it is heading.
 constexpr float kSwingWide = 100;
+// Cosine of the widest angle between a bus's travel and its heading that the camera follows.
+constexpr float kAlongHeading = 0.5f;
 constexpr float kSwingDone = 30;
 }  // namespace
 
@@ -182,7 +184,11 @@ void VehicleCameraController::followStep(float dt) {
     v.y = 0;
     const bool moving = glm::length(v) > 1.0f;
     const bool backwards = glm::dot(v, ahead) < 0;
-    if (moving && (lookBack || !backwards)) {
+    // A bus shoved sideways by a knock is not heading that way: only travel near its own
+    // heading (a drift through a bend) turns the camera.
+    const bool along =
+        moving && glm::length(ahead) > 1e-3f && glm::dot(glm::normalize(v), glm::normalize(ahead)) > kAlongHeading;
+    if (moving && (lookBack || along)) {
       // Pulling away after reversing (or after bouncing off a wall): the remembered backward
       // travel is dropped, so that the camera swings back behind the bus at once instead of
       // waiting for the smoothing to wear it off.

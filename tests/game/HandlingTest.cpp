@@ -248,6 +248,27 @@ TEST_F(BusAtTheWheel, ChaseCameraComesBackBehindAsSoonAsTheBusStopsReversing) {
   }
 }
 
+// Shoved sideways by a knock, or bounced back off a wall, with no reverse held: the bus is
+// not going that way, and the camera stays behind it.
+TEST_F(BusAtTheWheel, AKnockDoesNotSwingTheChaseCameraRoundTheBus) {
+  for (float side : {1.0f, 0.0f}) {
+    SCOPED_TRACE(side > 0 ? "shoved sideways" : "bounced back");
+    start();
+    seconds(1);
+    auto& body = *busObj->GetComponent<engine::Rigidbody>();
+    const engine::Vec3 f = busObj->transform().forward();
+    body.velocity = side > 0 ? engine::Vec3(f.z, 0, -f.x) * 4.0f : f * -4.0f;
+    float worst = 0;
+    for (int i = 0; i < static_cast<int>(3 / kDt); ++i) {
+      world.frame(kDt);
+      worst = std::max(worst, offBehind());
+    }
+    std::cout << "[ measured ] camera at most " << worst << " degrees off behind the bus\n";
+    EXPECT_LT(worst, 20);
+    EXPECT_LT(offBehind(), 5);
+  }
+}
+
 // Beside a building or in a narrow street the camera swings past the wall on its way back
 // behind after a reverse: it is drawn in and lifted over the bus, never into the roof or the
 // wall, and once the way behind is clear it is back at its full distance within a second of
