@@ -241,10 +241,10 @@ void VehicleCameraController::followStep(float dt) {
     pos = keepClear(look, pos, dt);
     // Drawn in over the bus, the camera looks on past its nose: aimed at the bus itself it
     // would see little but roof.
-    Vec3 ahead = look - pos;
-    ahead.y = 0;
-    const float across = glm::length(ahead);
-    if (m_pullIn < 1 && across > 1e-3f) aim += ahead / across * (s.distance * (1 - m_pullIn) * kLookPastNose);
+    Vec3 onward = look - pos;
+    onward.y = 0;
+    const float across = glm::length(onward);
+    if (m_pullIn < 1 && across > 1e-3f) aim += onward / across * (s.distance * (1 - m_pullIn) * kLookPastNose);
   }
   cam.setPosition(pos);
   cam.lookAt(aim);
@@ -269,7 +269,10 @@ Vec3 VehicleCameraController::keepClear(const Vec3& look, const Vec3& wanted, fl
   Vec3 across = wanted - look;
   across.y = 0;
   const float reach = glm::length(across);
-  if (reach < 1e-3f) return wanted;
+  if (reach < 1e-3f) {
+    m_pullIn = 1;
+    return wanted;
+  }
   const float nearest = std::clamp(s.minDistance / reach, 0.0f, 1.0f);
   auto clear = [&](float f) {
     const Vec3 p = pulledIn(look, wanted, f);
