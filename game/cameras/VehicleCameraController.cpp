@@ -274,22 +274,20 @@ Vec3 VehicleCameraController::keepClear(const Vec3& look, const Vec3& wanted, fl
     return wanted;
   }
   const float nearest = std::clamp(s.minDistance / reach, 0.0f, 1.0f);
+  // The centre ray alone rules most places out; only a place it leaves open gets the rays
+  // round it as well, since every query costs the same whatever it meets.
   auto clear = [&](float f) {
     const Vec3 p = pulledIn(look, wanted, f);
-    return clearDistance(look, p) >= glm::length(p - look) - 1e-3f;
+    const float len = glm::length(p - look) - 1e-3f;
+    return clearDistance(look, p, Rays::Centre) >= len && clearDistance(look, p, Rays::Round) >= len;
   };
   // The farthest clear place on the way in, from the full distance down to the nearest.
-  float f = 1;
-  if (!clear(1)) {
-    constexpr int kSteps = 6;
-    f = nearest;
-    for (int i = 1; i < kSteps; ++i) {
-      const float g = 1 - (1 - nearest) * static_cast<float>(i) / kSteps;
-      if (clear(g)) {
-        f = g;
-        break;
-      }
-    }
+  constexpr int kSteps = 6;
+  float f = nearest;
+  bool found = false;
+  for (int i = 0; i < kSteps && !found; ++i) {
+    const float g = 1 - (1 - nearest) * static_cast<float>(i) / kSteps;
+    if (clear(g)) f = g, found = true;
   }
   // Drawn in at once, let out again briskly once the way back is clear.
   if (m_pullIn < 0 || f < m_pullIn || dt <= 0)
@@ -298,20 +296,21 @@ Vec3 VehicleCameraController::keepClear(const Vec3& look, const Vec3& wanted, fl
     m_pullIn = math::lerp(m_pullIn, f, kClearOutRate * dt);
   if (m_pullIn >= 1 - 1e-4f) return wanted;
   Vec3 p = pulledIn(look, wanted, m_pullIn);
-  // Hemmed in on every side: stop short of whatever is in the way.
+  if (found && m_pullIn == f) return p;
+  // Letting out, or hemmed in on every side: stop short of whatever is in the way.
   const Vec3 d = p - look;
   const float len = glm::length(d);
-  const float keep = clearDistance(look, p);
+  const float keep = std::min(clearDistance(look, p, Rays::Centre), clearDistance(look, p, Rays::Round));
   if (keep < len) p = look + d * (std::max(keep, 0.0f) / len);
   return p;
 }
 
 float VehicleCameraController::room(const Vec3& look, const Vec3& at) {
   const float full = glm::length(at - look);
-  return full > 1e-3f ? clearDistance(look, at) / full : 1.0f;
+  return full > 1e-3f ? clearDistance(look, at, Rays::Centre) / full : 1.0f;
 }
 
-float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
+float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to, Rays rays) {
   const CameraSmoothFollowSettings& s = smoothFollowSettings;
   const Vec3 d = to - from;
   const float full = glm::length(d);
@@ -324,8 +323,10 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
   side = glm::normalize(side) * margin;
   const Vec3 lift = glm::normalize(glm::cross(side, dir)) * margin;
   const Vec3 offsets[] = {Vec3(0), side, -side, lift, -lift};
+  const std::size_t first = rays == Rays::Centre ? 0 : 1, last = rays == Rays::Centre ? 1 : 5;
   float nearest = full + margin;
-  for (const Vec3& o : offsets) {
+  for (std::size_t i = first; i < last; ++i) {
+    const Vec3& o = offsets[i];
     Vec3 start = from + o * 0.5f;
     float travelled = 0;
     // Only scenery counts: the bus, traffic and knocked-over props move out of the way.

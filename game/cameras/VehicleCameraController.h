@@ -73,7 +73,9 @@ class VehicleCameraController : public engine::Component {
   void switchMode();
   engine::Vec3 keepClear(const engine::Vec3& look, const engine::Vec3& wanted, float dt);
   engine::Vec3 pulledIn(const engine::Vec3& look, const engine::Vec3& wanted, float f) const;
-  float clearDistance(const engine::Vec3& from, const engine::Vec3& to);
+  // The ray down the middle of the camera's path, or the four round it that make up a ball.
+  enum class Rays { Centre, Round };
+  float clearDistance(const engine::Vec3& from, const engine::Vec3& to, Rays rays);
   // Share of the way from look to at that scenery leaves open.
   float room(const engine::Vec3& look, const engine::Vec3& at);
 
