@@ -327,7 +327,7 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to, R
   float nearest = full + margin;
   for (std::size_t i = first; i < last; ++i) {
     const Vec3& o = offsets[i];
-    Vec3 start = from + o * 0.5f;
+    Vec3 start = from + o;
     float travelled = 0;
     // Only scenery counts: the bus, traffic and knocked-over props move out of the way.
     for (int tries = 0; tries < 4 && travelled < nearest; ++tries) {
@@ -338,7 +338,7 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to, R
         break;
       }
       travelled += hit.distance + 0.05f;
-      start = from + o * 0.5f + dir * travelled;
+      start = from + o + dir * travelled;
     }
   }
   return std::min(full, nearest - margin);

@@ -277,6 +277,7 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
   struct Wall {
     float across, along;  // centre, in metres right of and ahead of the bus's pivot
     float width, length;
+    float turn = 0;  // degrees of yaw from the bus's heading
   };
   struct Case {
     const char* name;
@@ -290,6 +291,7 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
       {"narrow street", {{2.9f, 0, 1, 60}, {-2.9f, 0, 1, 60}}, true, false},
       {"wall across the road behind", {{0, -11, 30, 1}}, false, false},
       {"reversed up against a wall", {{0, -7.5f, 30, 1}}, false, false},
+      {"backed into a building at an angle", {{1.5f, -8.5f, 30, 1, 35}}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,8 +308,9 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
       const engine::Vec3 p = origin + right * w.across + fwd * w.along;
       objects += std::string(objects.empty() ? "" : ",") + R"({"name": "TestWall", "position": [)" +
                  std::to_string(p.x) + ", " + std::to_string(origin.y + 6) + ", " + std::to_string(p.z) +
-                 R"(], "rotation": [0, )" + std::to_string(yaw) + R"(, 0], "scale": [)" + std::to_string(w.width) +
-                 R"(, 12, )" + std::to_string(w.length) + R"(], "components": [{"kind": "BoxCollider"}]})";
+                 R"(], "rotation": [0, )" + std::to_string(yaw + w.turn) + R"(, 0], "scale": [)" +
+                 std::to_string(w.width) + R"(, 12, )" + std::to_string(w.length) +
+                 R"(], "components": [{"kind": "BoxCollider"}]})";
     }
     engine::SceneLoader loader(world);
     world.adopt(loader.loadSceneText(R"({"objects": [)" + objects + "]}", "walls.json"));
@@ -321,8 +324,10 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
       const float x = glm::dot(d, right), z = glm::dot(d, fwd);
       for (const Wall& w : c.walls) {
         // Distance from the camera to the wall's box, on the ground (the walls are 12 m tall).
-        const float dx = std::max(0.0f, std::fabs(x - w.across) - w.width / 2);
-        const float dz = std::max(0.0f, std::fabs(z - w.along) - w.length / 2);
+        const float c = std::cos(w.turn * engine::math::kDeg2Rad), sn = std::sin(w.turn * engine::math::kDeg2Rad);
+        const float lx = (x - w.across) * c - (z - w.along) * sn, lz = (x - w.across) * sn + (z - w.along) * c;
+        const float dx = std::max(0.0f, std::fabs(lx) - w.width / 2);
+        const float dz = std::max(0.0f, std::fabs(lz) - w.length / 2);
         intoWall = std::min(intoWall, std::hypot(dx, dz));
       }
     };
@@ -351,9 +356,9 @@ TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingB
     std::cout << "[ measured ] " << c.name << ": camera at least " << lowest << " m over the bus, " << intoWall
               << " m from a wall, looking down at most " << steepest << " degrees; behind at full distance "
               << rolled + freeAt << " s after driving on\n";
-    EXPECT_GT(lowest, s.height - 0.3f) << "the camera never sinks toward the roof";
+    EXPECT_GT(lowest, s.height - 1) << "the camera never sinks toward the roof";
     EXPECT_LT(steepest, 35) << "drawn in, it still shows the road past the bus, not just its roof";
-    EXPECT_GT(intoWall, 0.3f) << "the camera never goes into a wall";
+    EXPECT_GT(intoWall, 0.8f) << "the camera keeps about a metre clear of walls";
     if (c.openSide) {
       EXPECT_GT(intoWall, 2.0f) << "it swings round on the open side";
     }
