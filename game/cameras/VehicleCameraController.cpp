@@ -10,6 +10,7 @@
 #include "engine/World.h"
 #include "engine/physics/Physics.h"
 #include "game/progress/GameplayScript.h"
+#include "kit/VehicleController.h"
 
 namespace game {
 
@@ -48,7 +49,18 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * math::cl
 // The player's last camera choice, so that a restart or a fall into the water keeps it.
 constexpr const char* kCameraModeKey = "CameraMode";
 // How quickly the chase camera backs out again once scenery no longer stands behind the bus.
-constexpr float kClearOutRate = 2;
+constexpr float kClearOutRate = 6;
+// How much higher than its chase height, as a share of it, the camera stands when drawn in
+// all the way.
+constexpr float kPullInRise = 0.5f;
+// How far past the bus the camera aims when drawn in all the way, as a share of its distance.
+constexpr float kLookPastNose = 0.8f;
+// A turn wider than this picks the side to swing round; the choice holds until the camera has
+// come round within kSwingDone of where it is heading.
+constexpr float kSwingWide = 100;
+// Cosine of the widest angle between a bus's travel and its heading that the camera follows.
+constexpr float kAlongHeading = 0.5f;
+constexpr float kSwingDone = 30;
 }  // namespace
 
 void VehicleCameraController::Awake() {
@@ -81,7 +93,9 @@ void VehicleCameraController::ResetCamera() {
   m_smoothLastPos = t->position();
   m_smoothVelocity = t->forward() * 2.0f;
   m_smoothTargetAngle = t->eulerAngles().y;
-  m_clearDistance = -1;
+  m_pullIn = -1;
+  m_followSet = false;
+  m_swingWay = 0;
 }
 
 void VehicleCameraController::SnapBehind() {
@@ -139,62 +153,168 @@ void VehicleCameraController::LateUpdate() {
   }
 }
 
+namespace {
+// The bus the target belongs to (the target may be a look-at point on it); none for a walker,
+// an attendant or a bare marker.
+const kit::VehicleController* vehicleOf(engine::Transform* t) {
+  for (; t != nullptr; t = t->parent())
+    if (const auto* v = t->gameObject().GetComponent<kit::VehicleController>()) return v;
+  return nullptr;
+}
+}  // namespace
+
 void VehicleCameraController::followStep(float dt) {
   engine::Transform* t = target.get();
   if (t == nullptr) return;
   engine::Transform& cam = *m_transform;
   const CameraSmoothFollowSettings& s = smoothFollowSettings;
   const Vec3 targetPos = t->position();
+  Vec3 ahead = t->forward();
+  ahead.y = 0;
+  // On a bus the camera looks back only while the player is reversing. Standing, creeping,
+  // rolling back off a wall or after letting go of reverse, it heads straight back behind,
+  // so a player pulling away never drives toward the camera.
+  const kit::VehicleController* bus = vehicleOf(t);
+  const bool lookBack = bus == nullptr || bus->throttleInput < 0;
 
   // A frozen frame (time scale 0) has no velocity to measure; dividing by it would poison the
   // heading with infinities.
   if (dt > 0) {
     Vec3 v = (targetPos - m_smoothLastPos) / dt;
     v.y = 0;
-    if (glm::length(v) > 1.0f) {
+    const bool moving = glm::length(v) > 1.0f;
+    const bool backwards = glm::dot(v, ahead) < 0;
+    // A bus shoved sideways by a knock is not heading that way: only travel near its own
+    // heading (a drift through a bend) turns the camera.
+    const bool along =
+        moving && glm::length(ahead) > 1e-3f && glm::dot(glm::normalize(v), glm::normalize(ahead)) > kAlongHeading;
+    if (moving && (lookBack || along)) {
       // Pulling away after reversing (or after bouncing off a wall): the remembered backward
       // travel is dropped, so that the camera swings back behind the bus at once instead of
       // waiting for the smoothing to wear it off.
-      Vec3 ahead = t->forward();
-      ahead.y = 0;
-      if (glm::dot(v, ahead) > 0 && glm::dot(m_smoothVelocity, ahead) < 0) m_smoothVelocity = v;
+      if (!backwards && glm::dot(m_smoothVelocity, ahead) < 0) m_smoothVelocity = v;
       m_smoothVelocity = lerp(m_smoothVelocity, v, s.velocityDamping * dt);
       m_smoothTargetAngle = std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * math::kRad2Deg;
+    } else if (!lookBack && glm::length(ahead) > 1e-3f) {
+      m_smoothVelocity = glm::normalize(ahead) * 2.0f;
+      m_smoothTargetAngle = std::atan2(ahead.x, ahead.z) * math::kRad2Deg;
     }
   }
   m_smoothLastPos = targetPos;
   if (!s.followVelocity) m_smoothTargetAngle = t->eulerAngles().y;
 
+  // The easing carries on from where the follow left the camera, not from where scenery
+  // pushed it: otherwise a camera lifted over a wall would drift upward, or one pulled in
+  // low would take seconds to climb back. Anyone else moving the camera (the shake, a snap)
+  // is taken as it stands.
+  const bool ours = m_followSet && glm::length(cam.position() - m_setPosition) < 1e-3f;
+  const float fromYaw = ours ? m_followYaw : cam.eulerAngles().y;
+  const float fromHeight = ours ? m_followHeight : cam.position().y;
   const float wantedHeight = targetPos.y + s.height;
-  const float yaw = math::lerpAngle(cam.eulerAngles().y, m_smoothTargetAngle, s.rotationDamping * dt);
-  const float height = math::lerp(cam.position().y, wantedHeight, s.heightDamping * dt);
-
-  Vec3 pos = targetPos - (math::angleAxis(yaw, math::up()) * math::forward()) * s.distance;
-  pos.y = height;
+  const float height = math::lerp(fromHeight, wantedHeight, s.heightDamping * dt);
   const Vec3 look = targetPos + math::up() * (s.height * s.viewHeightRatio);
+  auto placeAt = [&](float y) {
+    Vec3 p = targetPos - (math::angleAxis(y, math::up()) * math::forward()) * s.distance;
+    p.y = height;
+    return p;
+  };
+
+  // Swinging round from in front of the bus to behind it, the camera goes round the open
+  // side: beside a building the shorter way would take it through the wall and over the roof.
+  float turn = math::deltaAngle(fromYaw, m_smoothTargetAngle);
+  if (std::fabs(turn) < kSwingDone) m_swingWay = 0;
+  if (m_swingWay == 0 && std::fabs(turn) > kSwingWide && s.height > 0) {
+    const float way = turn > 0 ? 1.0f : -1.0f;
+    const float shortRoom = room(look, placeAt(fromYaw + turn / 2));
+    const float longRoom = room(look, placeAt(fromYaw + turn / 2 + 180));
+    m_swingWay = shortRoom < 0.9f && longRoom > shortRoom + 0.2f ? -way : way;
+  }
+  if (m_swingWay != 0 && turn * m_swingWay < 0) turn += 360 * m_swingWay;
+  const float yaw = fromYaw + turn * math::clamp01(s.rotationDamping * dt);
+
+  Vec3 pos = placeAt(yaw);
   // A camera dipped under the target (the stunt tracks' low view) is meant to look through
   // the deck; from above, a wall or a building behind the bus pulls the camera in before it
   // comes between them.
+  Vec3 aim = look;
   if (s.height > 0) {
-    const Vec3 back = pos - look;
-    const float full = glm::length(back);
-    if (full > 1e-3f) {
-      const float clear = clearDistance(look, pos);
-      if (m_clearDistance < 0 || clear < m_clearDistance || dt <= 0)
-        m_clearDistance = clear;
-      else
-        m_clearDistance = math::lerp(m_clearDistance, clear, kClearOutRate * dt);
-      if (m_clearDistance < full) pos = look + back * (m_clearDistance / full);
-    }
+    pos = keepClear(look, pos, dt);
+    // Drawn in over the bus, the camera looks on past its nose: aimed at the bus itself it
+    // would see little but roof.
+    Vec3 onward = look - pos;
+    onward.y = 0;
+    const float across = glm::length(onward);
+    if (m_pullIn < 1 && across > 1e-3f) aim += onward / across * (s.distance * (1 - m_pullIn) * kLookPastNose);
   }
   cam.setPosition(pos);
-  cam.lookAt(look);
+  cam.lookAt(aim);
+  m_followSet = true;
+  m_setPosition = cam.position();
+  m_followYaw = yaw;
+  m_followHeight = height;
 }
 
-float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
+Vec3 VehicleCameraController::pulledIn(const Vec3& look, const Vec3& wanted, float f) const {
+  // The nearer the camera is drawn in, the higher it climbs, so that it looks down over the
+  // bus instead of sinking onto its roof.
+  const CameraSmoothFollowSettings& s = smoothFollowSettings;
+  Vec3 across = wanted - look;
+  const float rise = across.y + s.height * kPullInRise * (1 - f);
+  across.y = 0;
+  return look + across * f + math::up() * rise;
+}
+
+Vec3 VehicleCameraController::keepClear(const Vec3& look, const Vec3& wanted, float dt) {
+  const CameraSmoothFollowSettings& s = smoothFollowSettings;
+  Vec3 across = wanted - look;
+  across.y = 0;
+  const float reach = glm::length(across);
+  if (reach < 1e-3f) {
+    m_pullIn = 1;
+    return wanted;
+  }
+  const float nearest = std::clamp(s.minDistance / reach, 0.0f, 1.0f);
+  // The centre ray alone rules most places out; only a place it leaves open gets the rays
+  // round it as well, since every query costs the same whatever it meets.
+  auto clear = [&](float f) {
+    const Vec3 p = pulledIn(look, wanted, f);
+    const float len = glm::length(p - look) - 1e-3f;
+    return clearDistance(look, p, Rays::Centre) >= len && clearDistance(look, p, Rays::Round) >= len;
+  };
+  // The farthest clear place on the way in, from the full distance down to the nearest.
+  constexpr int kSteps = 6;
+  float f = nearest;
+  bool found = false;
+  for (int i = 0; i < kSteps && !found; ++i) {
+    const float g = 1 - (1 - nearest) * static_cast<float>(i) / kSteps;
+    if (clear(g)) f = g, found = true;
+  }
+  // Drawn in at once, let out again briskly once the way back is clear.
+  if (m_pullIn < 0 || f < m_pullIn || dt <= 0)
+    m_pullIn = f;
+  else
+    m_pullIn = math::lerp(m_pullIn, f, kClearOutRate * dt);
+  if (m_pullIn >= 1 - 1e-4f) return wanted;
+  Vec3 p = pulledIn(look, wanted, m_pullIn);
+  if (found && m_pullIn == f) return p;
+  // Letting out, or hemmed in on every side: stop short of whatever is in the way.
+  const Vec3 d = p - look;
+  const float len = glm::length(d);
+  const float keep = std::min(clearDistance(look, p, Rays::Centre), clearDistance(look, p, Rays::Round));
+  if (keep < len) p = look + d * (std::max(keep, 0.0f) / len);
+  return p;
+}
+
+float VehicleCameraController::room(const Vec3& look, const Vec3& at) {
+  const float full = glm::length(at - look);
+  return full > 1e-3f ? clearDistance(look, at, Rays::Centre) / full : 1.0f;
+}
+
+float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to, Rays rays) {
   const CameraSmoothFollowSettings& s = smoothFollowSettings;
   const Vec3 d = to - from;
   const float full = glm::length(d);
+  if (full < 1e-4f) return full;
   const Vec3 dir = d / full;
   const float margin = std::max(0.0f, s.wallMargin);
   // Five rays stand in for a ball the size of the margin round the camera's path.
@@ -203,9 +323,11 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
   side = glm::normalize(side) * margin;
   const Vec3 lift = glm::normalize(glm::cross(side, dir)) * margin;
   const Vec3 offsets[] = {Vec3(0), side, -side, lift, -lift};
+  const std::size_t first = rays == Rays::Centre ? 0 : 1, last = rays == Rays::Centre ? 1 : 5;
   float nearest = full + margin;
-  for (const Vec3& o : offsets) {
-    Vec3 start = from + o * 0.5f;
+  for (std::size_t i = first; i < last; ++i) {
+    const Vec3& o = offsets[i];
+    Vec3 start = from + o;
     float travelled = 0;
     // Only scenery counts: the bus, traffic and knocked-over props move out of the way.
     for (int tries = 0; tries < 4 && travelled < nearest; ++tries) {
@@ -216,11 +338,10 @@ float VehicleCameraController::clearDistance(const Vec3& from, const Vec3& to) {
         break;
       }
       travelled += hit.distance + 0.05f;
-      start = from + o * 0.5f + dir * travelled;
+      start = from + o + dir * travelled;
     }
   }
-  const float keep = std::min(full, nearest - margin);
-  return std::clamp(keep, std::min(std::max(0.0f, s.minDistance), full), full);
+  return std::min(full, nearest - margin);
 }
 
 void VehicleCameraController::orbitStep(float dt) {

@@ -71,7 +71,13 @@ class VehicleCameraController : public engine::Component {
   void orbitStep(float dt);
   void showOrbitSurface(bool on);
   void switchMode();
-  float clearDistance(const engine::Vec3& from, const engine::Vec3& to);
+  engine::Vec3 keepClear(const engine::Vec3& look, const engine::Vec3& wanted, float dt);
+  engine::Vec3 pulledIn(const engine::Vec3& look, const engine::Vec3& wanted, float f) const;
+  // The ray down the middle of the camera's path, or the four round it that make up a ball.
+  enum class Rays { Centre, Round };
+  float clearDistance(const engine::Vec3& from, const engine::Vec3& to, Rays rays);
+  // Share of the way from look to at that scenery leaves open.
+  float room(const engine::Vec3& look, const engine::Vec3& at);
 
   engine::TransformRef m_transform;
   Mode m_prevMode = Mode::SmoothFollow;
@@ -82,8 +88,16 @@ class VehicleCameraController : public engine::Component {
   float m_orbitY = 0;
   float m_orbitDistance = 0;
   bool isdrag = false;
-  // Distance the chase camera is allowed this frame: cut at once by scenery, eased back out.
-  float m_clearDistance = -1;
+  // How far out the chase camera may stand (1 = the full distance): cut at once by scenery,
+  // eased back out.
+  float m_pullIn = -1;
+  // Where the follow last put the camera, and its eased yaw and height before scenery moved it.
+  bool m_followSet = false;
+  engine::Vec3 m_setPosition{0, 0, 0};
+  float m_followYaw = 0;
+  float m_followHeight = 0;
+  // Which way a wide swing goes round: +1 or -1 degrees of yaw, 0 while none is under way.
+  float m_swingWay = 0;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/SceneLoader.h"
@@ -195,20 +196,176 @@ TEST_F(BusAtTheWheel, EveryInputPathTurnsTheWheelsToFullLockAndBackInAboutAThird
   }
 }
 
-TEST_F(BusAtTheWheel, ChaseCameraIsBackBehindTheBusWithinASecondOfDrivingOnAfterReversing) {
-  for (int bus : {1, 4}) {
-    SCOPED_TRACE(bus);
-    start(2, bus);
+// A player reverses a few metres, stops, maybe stands a while, then pulls away: held from
+// standing, or creeping on short taps. The camera may look back while reversing; once the bus
+// stands or moves forward with no reverse held it heads back behind, and is behind within a
+// second of moving forward at any speed.
+TEST_F(BusAtTheWheel, ChaseCameraComesBackBehindAsSoonAsTheBusStopsReversing) {
+  struct Case {
+    const char* name;
+    int bus;
+    float stand;  // seconds standing after the reverse
+    float tap;    // 0: accelerator held; else held this long in every second
+  };
+  const Case cases[] = {
+      {"stand 1.5 s, pull away held", 1, 1.5f, 0},       {"stand 2 s, creep on taps", 1, 2, 0.25f},
+      {"no stand, creep on taps", 1, 0, 0.25f},          {"no stand, pull away held", 4, 0, 0},
+      {"double decker stands, then creeps", 4, 1, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(2, c.bus);
     seconds(1);
     ASSERT_LT(offBehind(), 2);
     adapter->SetRaceInput(-1);
-    seconds(3);
+    seconds(2);  // a few metres
     ASSERT_GT(offBehind(), 150) << "reversing, the camera looks at the bus's nose";
-    adapter->SetRaceInput(1);
-    until([&] { return vehicle->speed() > 0.1f; }, 5);
-    const float back = until([&] { return offBehind() < 10; }, 5);
-    std::cout << "[ measured ] bus " << bus << ": behind again " << back << " s after rolling forward\n";
-    EXPECT_LE(back, 1.1f);
+    adapter->SetRaceInput(0);
+    if (c.stand > 0) {
+      const float behind = until([&] { return offBehind() < 10; }, 3);
+      std::cout << "[ measured ] " << c.name << ": behind " << behind << " s after letting go of reverse\n";
+      EXPECT_LT(behind, 1.2f) << "rolling to a stop with no reverse held, the camera goes back behind";
+      until([&] { return vehicle->speed() > -0.3f; }, 10);
+      seconds(c.stand);
+      EXPECT_LT(offBehind(), 5) << "standing, the camera stays behind";
+    }
+    float t = 0, movedAt = -1, behindAt = -1, worstAfter = 0, top = 0;
+    for (; t < 6; t += static_cast<float>(kDt)) {
+      adapter->SetRaceInput(c.tap == 0 || std::fmod(t, 1.0f) < c.tap ? 1.0f : 0.0f);
+      world.frame(kDt);
+      if (movedAt < 0 && vehicle->speed() > 0.1f) movedAt = t;
+      if (movedAt >= 0 && behindAt < 0 && offBehind() < 10) behindAt = t;
+      if (behindAt >= 0) worstAfter = std::max(worstAfter, offBehind());
+      top = std::max(top, vehicle->speed());
+    }
+    adapter->SetRaceInput(0);
+    ASSERT_GE(movedAt, 0);
+    ASSERT_GE(behindAt, 0) << "never came back behind";
+    std::cout << "[ measured ] " << c.name << ": behind " << behindAt - movedAt << " s after rolling forward (top "
+              << top / kKmh << " km/h)\n";
+    EXPECT_LE(behindAt - movedAt, 1.0f);
+    EXPECT_LT(worstAfter, 15) << "once behind, it stays behind";
+  }
+}
+
+// Shoved sideways by a knock, or bounced back off a wall, with no reverse held: the bus is
+// not going that way, and the camera stays behind it.
+TEST_F(BusAtTheWheel, AKnockDoesNotSwingTheChaseCameraRoundTheBus) {
+  for (float side : {1.0f, 0.0f}) {
+    SCOPED_TRACE(side > 0 ? "shoved sideways" : "bounced back");
+    start();
+    seconds(1);
+    auto& body = *busObj->GetComponent<engine::Rigidbody>();
+    const engine::Vec3 f = busObj->transform().forward();
+    body.velocity = side > 0 ? engine::Vec3(f.z, 0, -f.x) * 4.0f : f * -4.0f;
+    float worst = 0;
+    for (int i = 0; i < static_cast<int>(3 / kDt); ++i) {
+      world.frame(kDt);
+      worst = std::max(worst, offBehind());
+    }
+    std::cout << "[ measured ] camera at most " << worst << " degrees off behind the bus\n";
+    EXPECT_LT(worst, 20);
+    EXPECT_LT(offBehind(), 5);
+  }
+}
+
+// Beside a building or in a narrow street the camera swings past the wall on its way back
+// behind after a reverse: it is drawn in and lifted over the bus, never into the roof or the
+// wall, and once the way behind is clear it is back at its full distance within a second of
+// driving on.
+TEST_F(BusAtTheWheel, ChaseCameraStaysAboveTheBusAndOutOfTheWallsAfterReversingBesideThem) {
+  struct Wall {
+    float across, along;  // centre, in metres right of and ahead of the bus's pivot
+    float width, length;
+    float turn = 0;  // degrees of yaw from the bus's heading
+  };
+  struct Case {
+    const char* name;
+    std::vector<Wall> walls;
+    bool clearBehind;  // the way straight behind the bus is open
+    bool openSide;     // one side is open to swing round on
+  };
+  const Case cases[] = {
+      {"building on the right", {{2.9f, 0, 1, 60}}, true, true},
+      {"building on the left", {{-2.9f, 0, 1, 60}}, true, true},
+      {"narrow street", {{2.9f, 0, 1, 60}, {-2.9f, 0, 1, 60}}, true, false},
+      {"wall across the road behind", {{0, -11, 30, 1}}, false, false},
+      {"reversed up against a wall", {{0, -7.5f, 30, 1}}, false, false},
+      {"backed into a building at an angle", {{1.5f, -8.5f, 30, 1, 35}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    const engine::Transform& bus = busObj->transform();
+    const engine::Vec3 origin = bus.position();
+    engine::Vec3 fwd = bus.forward();
+    fwd.y = 0;
+    fwd = glm::normalize(fwd);
+    const engine::Vec3 right(fwd.z, 0, -fwd.x);
+    const float yaw = yawOf(fwd);
+    std::string objects;
+    for (const Wall& w : c.walls) {
+      const engine::Vec3 p = origin + right * w.across + fwd * w.along;
+      objects += std::string(objects.empty() ? "" : ",") + R"({"name": "TestWall", "position": [)" +
+                 std::to_string(p.x) + ", " + std::to_string(origin.y + 6) + ", " + std::to_string(p.z) +
+                 R"(], "rotation": [0, )" + std::to_string(yaw + w.turn) + R"(, 0], "scale": [)" +
+                 std::to_string(w.width) + R"(, 12, )" + std::to_string(w.length) +
+                 R"(], "components": [{"kind": "BoxCollider"}]})";
+    }
+    engine::SceneLoader loader(world);
+    world.adopt(loader.loadSceneText(R"({"objects": [)" + objects + "]}", "walls.json"));
+    const auto& s = cam->smoothFollowSettings;
+    float lowest = 1e9f, intoWall = 1e9f, steepest = 0;
+    auto watch = [&] {
+      const engine::Vec3 p = cam->transform().position();
+      steepest = std::max(steepest, std::asin(-cam->transform().forward().y) * engine::math::kRad2Deg);
+      lowest = std::min(lowest, p.y - bus.position().y);
+      const engine::Vec3 d = p - origin;
+      const float x = glm::dot(d, right), z = glm::dot(d, fwd);
+      for (const Wall& w : c.walls) {
+        // Distance from the camera to the wall's box, on the ground (the walls are 12 m tall).
+        const float c = std::cos(w.turn * engine::math::kDeg2Rad), sn = std::sin(w.turn * engine::math::kDeg2Rad);
+        const float lx = (x - w.across) * c - (z - w.along) * sn, lz = (x - w.across) * sn + (z - w.along) * c;
+        const float dx = std::max(0.0f, std::fabs(lx) - w.width / 2);
+        const float dz = std::max(0.0f, std::fabs(lz) - w.length / 2);
+        intoWall = std::min(intoWall, std::hypot(dx, dz));
+      }
+    };
+    auto drive = [&](float race, float secs) {
+      adapter->SetRaceInput(race);
+      for (int i = 0; i < static_cast<int>(secs / kDt + 0.5); ++i) {
+        world.frame(kDt);
+        watch();
+      }
+    };
+    drive(0, 1);
+    drive(-1, 2);
+    drive(0, 1.5f);
+    drive(1, 0.05f);
+    const float rolled = until([&] { return vehicle->speed() > 0.1f; }, 3);
+    float t = 0, freeAt = -1;
+    for (; t < 3; t += static_cast<float>(kDt)) {
+      drive(1, static_cast<float>(kDt));
+      engine::Vec3 gap = bus.position() - cam->transform().position();
+      gap.y = 0;
+      const bool free = glm::length(gap) > s.distance - 0.3f && offBehind() < 10;
+      if (free && freeAt < 0) freeAt = t;
+      if (!free) freeAt = -1;
+    }
+    adapter->SetRaceInput(0);
+    std::cout << "[ measured ] " << c.name << ": camera at least " << lowest << " m over the bus, " << intoWall
+              << " m from a wall, looking down at most " << steepest << " degrees; behind at full distance "
+              << rolled + freeAt << " s after driving on\n";
+    EXPECT_GT(lowest, s.height - 1) << "the camera never sinks toward the roof";
+    EXPECT_LT(steepest, 35) << "drawn in, it still shows the road past the bus, not just its roof";
+    EXPECT_GT(intoWall, 0.8f) << "the camera keeps about a metre clear of walls";
+    if (c.openSide) {
+      EXPECT_GT(intoWall, 2.0f) << "it swings round on the open side";
+    }
+    if (c.clearBehind) {
+      EXPECT_GE(freeAt, 0);
+      EXPECT_LE(rolled + freeAt, 1.0f);
+    }
   }
 }
 
