@@ -411,7 +411,10 @@ void SceneRenderer::drawStatics(const engine::World& world, const View& v) {
   stats_.culled += s.culled;
   stats_.staticTriangles += s.triangles;
   stats_.staticBlocks += s.drawn;
+  stats_.staticHidden += s.hidden;
 }
+
+void SceneRenderer::setHideBehindWalls(bool on) { statics_->setHideBehindWalls(on); }
 
 // The sky, where no opaque mesh was drawn.
 void SceneRenderer::drawSky(const View& v) {

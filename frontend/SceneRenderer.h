@@ -38,9 +38,12 @@ class SceneRenderer {
     int culled = 0;  // blocks of static scenery out of view or lost in the fog
     int staticTriangles = 0;
     int staticBlocks = 0;  // pieces of static scenery drawn
+    int staticHidden = 0;  // blocks in view hidden behind nearer walls
     bool camera = false;
   };
   const Stats& stats() const { return stats_; }
+  // Whether scenery blocks behind the nearest walls are left out (on unless turned off).
+  void setHideBehindWalls(bool on);
 
  private:
   struct GpuMesh;

@@ -7,6 +7,7 @@
 
 #include "engine/Math.h"
 #include "frontend/Lighting.h"
+#include "frontend/Occlusion.h"
 
 namespace engine {
 class World;
@@ -26,9 +27,12 @@ class StaticMeshRenderer {
     int drawn = 0;
     int culled = 0;
     int triangles = 0;
+    int hidden = 0;  // blocks in view that walls nearer the camera hide
   };
   // Opaque, depth-tested, back faces culled; returns what it did this frame.
   Stats draw(const engine::World& world, const Lighting& light);
+  // Blocks wholly behind the nearest walls are left out (on by default; off to compare).
+  void setHideBehindWalls(bool on) { hideBehindWalls_ = on; }
 
  private:
   struct Gpu;
@@ -36,6 +40,8 @@ class StaticMeshRenderer {
   LightingUniforms lighting_;
   int uModel_ = -1, uNormal_ = -1;
   std::map<const engine::StaticMesh*, std::unique_ptr<Gpu>> meshes_;
+  bool hideBehindWalls_ = true;
+  Occlusion occlusion_;
 };
 
 }  // namespace frontend
