@@ -128,7 +128,7 @@ std::string TrialProblem(const std::string& data) {
     unsigned char* pixels = nullptr;
     int w = 0;
     int h = 0;
-    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
     _exit(pixels != nullptr && w > 0 ? 0 : 1);
   }
   int status = 0;
@@ -185,11 +185,14 @@ TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<
       fonts_.push_back(atlas_->AddFontDefault(&cfg));
     }
   }
-  // Rasterise now: measuring needs the glyph advances, drawing needs the texture.
+  // Rasterise now: measuring needs the glyph advances, drawing needs the texture. The
+  // glyphs are coverage only, kept one byte a pixel, and the atlas only as tall as they need:
+  // every byte of it is uploaded to the card at start.
+  atlas_->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   unsigned char* pixels = nullptr;
   int w = 0;
   int h = 0;
-  atlas_->GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas_->GetTexDataAsAlpha8(&pixels, &w, &h);
 }
 
 TextMetrics::~TextMetrics() = default;

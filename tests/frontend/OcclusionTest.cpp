@@ -1,10 +1,10 @@
 // The picture of the nearest walls may hide a box only when the real depth test would turn
 // every pixel of it away: a wall in front hides what is wholly behind it, and nothing else.
-#include "frontend/Occlusion.h"
-
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include "frontend/Occlusion.h"
 
 namespace {
 
