@@ -92,6 +92,7 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
   state.counters["staticTris"] = renderer.stats().staticTriangles;
   state.counters["staticDraws"] = renderer.stats().staticBlocks;
   state.counters["staticHidden"] = renderer.stats().staticHidden;
+  state.counters["hiddenMeshes"] = renderer.stats().hiddenMeshes;
   state.counters["meshes"] = renderer.stats().meshes - renderer.stats().staticBlocks;
   state.counters["objects"] = static_cast<double>(world.objectCount());
 }
@@ -152,7 +153,7 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
   constexpr int w = 640, h = 360;
   frontend::Renderer renderer;
   std::vector<unsigned char> with(static_cast<std::size_t>(w * h * 4)), without(with.size()), before(with.size());
-  double differing = 0, unsteady = 0, views = 0, hidden = 0, trianglesWith = 0, trianglesWithout = 0;
+  double differing = 0, unsteady = 0, views = 0, hidden = 0, hiddenMeshes = 0, trianglesWith = 0, trianglesWithout = 0;
   const auto draw = [&](bool hide, std::vector<unsigned char>& into) {
     renderer.scene().setHideBehindWalls(hide);
     renderer.draw(*world, engine::ui::layout(*world, {w, h}), w, h);
@@ -168,6 +169,7 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
         const auto on = draw(true, with);
         const auto off = draw(false, without);
         hidden += on.staticHidden;
+        hiddenMeshes += on.hiddenMeshes;
         trianglesWith += on.staticTriangles;
         trianglesWithout += off.staticTriangles;
         // A few pixels change from one draw to the next whatever is hidden (the police
@@ -183,6 +185,7 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
   state.counters["differingBytes"] = differing;
   state.counters["unsteadyBytes"] = unsteady;
   state.counters["hiddenPerView"] = hidden / views;
+  state.counters["hiddenMeshesPerView"] = hiddenMeshes / views;
   state.counters["staticTrisWith"] = trianglesWith / views;
   state.counters["staticTrisWithout"] = trianglesWithout / views;
 }

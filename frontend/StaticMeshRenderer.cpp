@@ -312,25 +312,22 @@ void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Ve
 }  // namespace
 
 StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
-  Stats stats;
+  prepare(world, light);
+  return submit(light);
+}
+
+bool StaticMeshRenderer::hides(const Vec3& lo, const Vec3& hi) const { return pictured_ && occlusion_.hides(lo, hi); }
+
+void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light) {
+  Stats& stats = stats_;
+  stats = {};
+  visible_.clear();
+  pictured_ = false;
   for (auto it = meshes_.begin(); it != meshes_.end();)
     it = it->second->alive.expired() || !*it->second->alive.lock() ? meshes_.erase(it) : std::next(it);
   const auto list = world.componentsOf<engine::StaticMesh>();
-  if (list.empty()) return stats;
-
-  glUseProgram(program_);
-  lighting_.set(light);
+  if (list.empty()) return;
   const float fogLimit = light.fogHidesBeyond();
-
-  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
-  // turning away what lies behind.
-  struct Visible {
-    const Gpu* gpu;
-    GLint first;
-    GLsizei count;
-    Mat4 model;
-    float distance;
-  };
   // Every block in view and nearer than the fog, with its world box.
   struct Candidate {
     const Gpu* gpu;
@@ -376,6 +373,7 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
     placed.push_back({&g, model, from, candidates.size()});
   }
   if (hideBehindWalls_ && !candidates.empty()) {
+    pictured_ = true;
     // The walls of the blocks near the camera go into the picture; then every block in view
     // is tested against it (a block's own walls never hide it: they lie inside its box).
     occlusion_.begin(light.viewProj);
@@ -399,7 +397,7 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       }
   }
 
-  std::vector<Visible> visible;
+  std::vector<Visible>& visible = visible_;
   for (const Placed& p : placed) {
     const Gpu& g = *p.gpu;
     // Neighbouring blocks in view are drawn in one call.
@@ -418,10 +416,19 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
       i = end;
     }
   }
+  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
+  // turning away what lies behind.
   std::stable_sort(visible.begin(), visible.end(),
                    [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+}
+
+StaticMeshRenderer::Stats StaticMeshRenderer::submit(const Lighting& light) {
+  Stats stats = stats_;
+  if (visible_.empty()) return stats;
+  glUseProgram(program_);
+  lighting_.set(light);
   const Gpu* bound = nullptr;
-  for (const Visible& v : visible) {
+  for (const Visible& v : visible_) {
     if (v.gpu != bound) {
       glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
       const glm::mat3 nm = normalMatrix(v.model);
