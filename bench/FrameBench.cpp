@@ -24,6 +24,7 @@
 #include "frontend/Gl.h"
 #include "frontend/GlWindow.h"
 #include "frontend/Renderer.h"
+#include "frontend/TextMetrics.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void BM_TimeTrialLevel1ColdStart(benchmark::State& state) {
   double window = 0, level = 0, renderer = 0, frame = 0;
   for (auto _ : state) {
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    frontend::TextMetrics::buildDefaultEarly();  // as the game's start does
     auto w = openHidden(state);
     if (!w) return;
     const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
