@@ -13,6 +13,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "frontend/Frontend.h"
+#include "frontend/TextMetrics.h"
 #include "sdk/AdNetwork.h"
 
 namespace {
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
 #else
   engine::World world;
 #endif
+  // A window shows text: its font is rasterised on a worker while the game sets up and loads.
+  const bool windowed =
+      opts.autopilotMode > 0 ? opts.window : opts.scenario.empty() && !(opts.headless && opts.screenshot.empty());
+  if (windowed) frontend::TextMetrics::buildDefaultEarly();
   if (!app::setUp(world, opts)) return 1;
 
   if (opts.autopilotMode > 0) {

@@ -9,18 +9,22 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/Setup.h"
 #include "bench/HiddenWindow.h"
 #include "engine/Log.h"
+#include "engine/Looks.h"
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UILayout.h"
 #include "engine/World.h"
+#include "engine/world/RoadNetwork.h"
 #include "frontend/Gl.h"
 #include "frontend/GlWindow.h"
 #include "frontend/Renderer.h"
+#include "frontend/TextMetrics.h"
 
 namespace {
 
@@ -88,6 +92,8 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   state.counters["staticTris"] = renderer.stats().staticTriangles;
   state.counters["staticDraws"] = renderer.stats().staticBlocks;
+  state.counters["staticHidden"] = renderer.stats().staticHidden;
+  state.counters["hiddenMeshes"] = renderer.stats().hiddenMeshes;
   state.counters["meshes"] = renderer.stats().meshes - renderer.stats().staticBlocks;
   state.counters["objects"] = static_cast<double>(world.objectCount());
 }
@@ -99,15 +105,19 @@ void BM_TimeTrialLevel1Drawn(benchmark::State& state) {
   if (!world) return;
   frontend::Renderer renderer;
   renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+  renderer.scene().setHideBehindWalls(state.range(3) != 0);
   drawFrames(state, *world, renderer, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   state.SetLabel(window->glVersion());
 }
-// Width, height, render scale in percent.
+// Width, height, render scale in percent, and whether scenery behind the nearest walls is
+// left out (as the game does; 0 shows what that saves).
 BENCHMARK(BM_TimeTrialLevel1Drawn)
-    ->Args({1280, 720, 100})
-    ->Args({1280, 720, 75})
-    ->Args({1280, 720, 50})
-    ->Args({320, 180, 100})
+    ->Args({1280, 720, 100, 1})
+    ->Args({1280, 720, 75, 1})
+    ->Args({1280, 720, 50, 1})
+    ->Args({320, 180, 100, 1})
+    ->Args({1280, 720, 100, 0})
+    ->Args({320, 180, 100, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
@@ -126,12 +136,69 @@ void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeTrialLevel1TownDoubled)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// Hiding scenery behind the nearest walls must not change a pixel: the camera is put at
+// every junction of the town's streets, looking each way along them, and each view drawn
+// with and without it. Reports the differing pixels (0 expected) and what was hidden.
+void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
+  auto window = openHidden(state);
+  if (!window) return;
+  auto world = timeTrialLevel1(state);
+  if (!world) return;
+  const auto cameras = world->componentsOf<engine::Camera>();
+  const auto* roads = world->findObjectOfType<engine::RoadNetwork>();
+  if (cameras.empty() || roads == nullptr) {
+    state.SkipWithError("no camera or no road network");
+    return;
+  }
+  engine::Transform& eye = (*cameras.begin())->transform();
+  constexpr int w = 640, h = 360;
+  frontend::Renderer renderer;
+  std::vector<unsigned char> with(static_cast<std::size_t>(w * h * 4)), without(with.size()), before(with.size());
+  double differing = 0, unsteady = 0, views = 0, hidden = 0, hiddenMeshes = 0, trianglesWith = 0, trianglesWithout = 0;
+  const auto draw = [&](bool hide, std::vector<unsigned char>& into) {
+    renderer.scene().setHideBehindWalls(hide);
+    renderer.draw(*world, engine::ui::layout(*world, {w, h}), w, h);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
+    return renderer.stats();
+  };
+  for (auto _ : state) {
+    for (std::size_t n = 0; n + 1 < roads->nodes.size(); n += 2)
+      for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
+        eye.setPosition({roads->nodes[n], 4.5f, roads->nodes[n + 1]});
+        eye.setEulerAngles({8, yaw, 0});
+        draw(false, before);
+        const auto on = draw(true, with);
+        const auto off = draw(false, without);
+        hidden += on.staticHidden;
+        hiddenMeshes += on.hiddenMeshes;
+        trianglesWith += on.staticTriangles;
+        trianglesWithout += off.staticTriangles;
+        // A few pixels change from one draw to the next whatever is hidden (the police
+        // cars' light bars flash by the clock): only those the same in both plain draws count.
+        for (std::size_t i = 0; i < with.size(); ++i) {
+          differing += with[i] != without[i] && before[i] == without[i] ? 1 : 0;
+          unsteady += before[i] != without[i] ? 1 : 0;
+        }
+        views += 1;
+      }
+  }
+  state.counters["views"] = views;
+  state.counters["differingBytes"] = differing;
+  state.counters["unsteadyBytes"] = unsteady;
+  state.counters["hiddenPerView"] = hidden / views;
+  state.counters["hiddenMeshesPerView"] = hiddenMeshes / views;
+  state.counters["staticTrisWith"] = trianglesWith / views;
+  state.counters["staticTrisWithout"] = trianglesWithout / views;
+}
+BENCHMARK(BM_HiddenWallsChangeNoPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Window, context, shaders, the game's set-up, the level and its first drawn frame.
 void BM_TimeTrialLevel1ColdStart(benchmark::State& state) {
   // Main-thread CPU of each step, to tell what the game's start costs from the driver's.
   double window = 0, level = 0, renderer = 0, frame = 0;
   for (auto _ : state) {
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    frontend::TextMetrics::buildDefaultEarly();  // as the game's start does
     auto w = openHidden(state);
     if (!w) return;
     const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);

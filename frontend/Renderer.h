@@ -30,6 +30,7 @@ class Renderer {
   bool capture(engine::World& world, int width, int height, int superSize, const std::string& path, std::string& error);
 
   const SceneRenderer::Stats& stats() const { return scene_.stats(); }
+  SceneRenderer& scene() { return scene_; }
 
   // The share of the target's pixels the 3D scene is drawn at (0.25 .. 1), then scaled up
   // to the full size; the UI is drawn over it at the full size, sharp.

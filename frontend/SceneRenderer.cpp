@@ -249,7 +249,7 @@ void SceneRenderer::draw(const engine::World& world, int width, int height) {
   if (!beginFrame(world, width, height, view)) return;
   collectMeshes(world, view);
   drawOpaque(view);
-  drawStatics(world, view);
+  drawStatics(view);
   drawSky(view);
   drawTransparent(view);
   drawFlares(world, view.light.viewProj, view.light.camPos, view.light.sunDir, view.farClip, width, height);
@@ -315,6 +315,8 @@ bool SceneRenderer::beginFrame(const engine::World& world, int width, int height
 void SceneRenderer::collectMeshes(const engine::World& world, const View& v) {
   opaque_.clear();
   transparent_.clear();
+  // The scenery first: its nearest walls also hide the cars and people behind them.
+  statics_->prepare(world, v.light);
   const Vec3 camPos = v.light.camPos;
   for (const engine::MeshRenderer* mr : world.componentsOf<engine::MeshRenderer>()) {
     if (mr->destroyed() || !mr->isActiveAndEnabled()) continue;
@@ -336,6 +338,10 @@ void SceneRenderer::collectMeshes(const engine::World& world, const View& v) {
         break;
       }
     if (!inView) continue;
+    if (statics_->hides(centre - Vec3(radius), centre + Vec3(radius))) {
+      ++stats_.hiddenMeshes;
+      continue;
+    }
     ++stats_.meshes;
     const bool person = index == personIndex_;
     const float swing = person ? gait_.swing(mr->gameObject()) : 0.0f;
@@ -404,14 +410,17 @@ void SceneRenderer::drawOpaque(const View& v) {
 }
 
 // The town's static scenery, lit alike.
-void SceneRenderer::drawStatics(const engine::World& world, const View& v) {
-  const StaticMeshRenderer::Stats s = statics_->draw(world, v.light);
+void SceneRenderer::drawStatics(const View& v) {
+  const StaticMeshRenderer::Stats s = statics_->submit(v.light);
   stats_.meshes += s.drawn;
   stats_.drawCalls += s.drawn;
   stats_.culled += s.culled;
   stats_.staticTriangles += s.triangles;
   stats_.staticBlocks += s.drawn;
+  stats_.staticHidden += s.hidden;
 }
+
+void SceneRenderer::setHideBehindWalls(bool on) { statics_->setHideBehindWalls(on); }
 
 // The sky, where no opaque mesh was drawn.
 void SceneRenderer::drawSky(const View& v) {

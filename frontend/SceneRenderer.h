@@ -38,9 +38,13 @@ class SceneRenderer {
     int culled = 0;  // blocks of static scenery out of view or lost in the fog
     int staticTriangles = 0;
     int staticBlocks = 0;  // pieces of static scenery drawn
+    int staticHidden = 0;  // blocks in view hidden behind nearer walls
+    int hiddenMeshes = 0;  // moving meshes in view hidden behind those walls
     bool camera = false;
   };
   const Stats& stats() const { return stats_; }
+  // Whether scenery blocks behind the nearest walls are left out (on unless turned off).
+  void setHideBehindWalls(bool on);
 
  private:
   struct GpuMesh;
@@ -75,7 +79,7 @@ class SceneRenderer {
   void useMeshProgram(const View& v);
   void drawItem(const Item& it);
   void drawOpaque(const View& v);
-  void drawStatics(const engine::World& world, const View& v);
+  void drawStatics(const View& v);
   void drawSky(const View& v);
   void drawTransparent(const View& v);
   void drawFlares(const engine::World& world, const engine::Mat4& viewProj, const engine::Vec3& camPos,

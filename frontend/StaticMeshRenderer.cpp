@@ -104,17 +104,26 @@ bool outside(const Mat4& viewProj, const Vec3& lo, const Vec3& hi) {
 // Smaller meshes stay whole: every draw call costs a software rasteriser more than a few
 // hundred corners do.
 constexpr float kBlock = 50.0f;
+// Only the walls of blocks this near go into the picture that hides blocks behind them:
+// nearer walls cover the most screen, and each one costs its pixels on the main thread.
+constexpr float kWallsNearerThan = 150.0f;
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
-    GLint first = 0;    // first index
-    GLsizei count = 0;  // indices
-    Vec3 lo{0}, hi{0};  // in the object's space
+    GLint first = 0;                      // first index
+    GLsizei count = 0;                    // indices
+    Vec3 lo{0}, hi{0};                    // in the object's space
+    std::size_t quads = 0, quadsEnd = 0;  // its walls, for hiding what lies behind them
+  };
+  struct Quad {
+    std::array<Vec3, 4> corners;
+    Vec3 normal;  // the side it is drawn from
   };
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;  // indices
   Vec3 lo{0}, hi{0};  // bounds in the object's space
   std::vector<Block> blocks;
+  std::vector<Quad> quads;
   std::weak_ptr<bool> alive;
   bool uploaded = false;
   bool empty = true;
@@ -205,6 +214,7 @@ struct StaticMeshRenderer::Gpu {
       hi = glm::max(hi, b.hi);
     }
     count = static_cast<GLsizei>(indices.size());
+    findQuads(corners, indices);
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
@@ -222,6 +232,49 @@ struct StaticMeshRenderer::Gpu {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Corner), bufferOffset(offsetof(Corner, color)));
     glBindVertexArray(0);
+  }
+  // Faces made of two triangles one after the other (a wall, a roof), big enough to hide
+  // something: one block's walls hide the blocks behind it.
+  void findQuads(const std::vector<Corner>& corners, const std::vector<std::uint32_t>& indices) {
+    constexpr float kMinArea = 6.0f;  // square metres; smaller faces hide little and cost a quad each
+    const auto at = [&](std::uint32_t i) {
+      const Corner& c = corners[i];
+      return Vec3{c.position[0], c.position[1], c.position[2]};
+    };
+    for (Block& b : blocks) {
+      b.quads = quads.size();
+      const std::size_t end = static_cast<std::size_t>(b.first) + static_cast<std::size_t>(b.count);
+      for (std::size_t t = static_cast<std::size_t>(b.first); t + 6 <= end; t += 3) {
+        const std::array<std::uint32_t, 3> p{indices[t], indices[t + 1], indices[t + 2]};
+        const std::array<std::uint32_t, 3> q{indices[t + 3], indices[t + 4], indices[t + 5]};
+        // The edge of the first the second shares, and the second's own corner.
+        int shared = -1;
+        std::uint32_t other = 0;
+        for (int e = 0; e < 3 && shared < 0; ++e) {
+          const std::uint32_t u = p[static_cast<std::size_t>(e)], v = p[static_cast<std::size_t>((e + 1) % 3)];
+          const bool hasU = std::find(q.begin(), q.end(), u) != q.end();
+          const bool hasV = std::find(q.begin(), q.end(), v) != q.end();
+          if (!hasU || !hasV) continue;
+          for (std::uint32_t w : q)
+            if (w != u && w != v) other = w;
+          if (other != u && other != v) shared = e;
+        }
+        if (shared < 0) continue;
+        // Corners with the same normal: one flat face (each corner keeps its face's normal).
+        if (std::memcmp(corners[p[0]].normal, corners[other].normal, sizeof(Corner::normal)) != 0) continue;
+        const auto e = static_cast<std::size_t>(shared);
+        // The second's corner goes between the shared edge's ends: the quad then runs round.
+        Quad quad{{at(p[e]), at(other), at(p[(e + 1) % 3]), at(p[(e + 2) % 3])},
+                  {corners[p[0]].normal[0], corners[p[0]].normal[1], corners[p[0]].normal[2]}};
+        const Vec3 a = quad.corners[0], c = quad.corners[2];
+        const float area = 0.5f * glm::length(glm::cross(c - a, quad.corners[1] - quad.corners[3]));
+        if (area >= kMinArea) {
+          quads.push_back(quad);
+          t += 3;  // the pair is used
+        }
+      }
+      b.quadsEnd = quads.size();
+    }
   }
   ~Gpu() {
     glDeleteBuffers(1, &ibo);
@@ -259,26 +312,37 @@ void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Ve
 }  // namespace
 
 StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
-  Stats stats;
+  prepare(world, light);
+  return submit(light);
+}
+
+bool StaticMeshRenderer::hides(const Vec3& lo, const Vec3& hi) const { return pictured_ && occlusion_.hides(lo, hi); }
+
+void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light) {
+  Stats& stats = stats_;
+  stats = {};
+  visible_.clear();
+  pictured_ = false;
   for (auto it = meshes_.begin(); it != meshes_.end();)
     it = it->second->alive.expired() || !*it->second->alive.lock() ? meshes_.erase(it) : std::next(it);
   const auto list = world.componentsOf<engine::StaticMesh>();
-  if (list.empty()) return stats;
-
-  glUseProgram(program_);
-  lighting_.set(light);
+  if (list.empty()) return;
   const float fogLimit = light.fogHidesBeyond();
-
-  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
-  // turning away what lies behind.
-  struct Visible {
+  // Every block in view and nearer than the fog, with its world box.
+  struct Candidate {
     const Gpu* gpu;
-    GLint first;
-    GLsizei count;
-    Mat4 model;
+    std::size_t block;
+    Vec3 lo, hi;
     float distance;
+    bool shown;
   };
-  std::vector<Visible> visible;
+  std::vector<Candidate> candidates;
+  struct Placed {
+    const Gpu* gpu;
+    Mat4 model;
+    std::size_t from, to;  // its blocks' range in candidates
+  };
+  std::vector<Placed> placed;
   for (const engine::StaticMesh* sm : list) {
     if (sm->destroyed() || !sm->isActiveAndEnabled()) continue;
     auto& slot = meshes_[sm];
@@ -297,33 +361,74 @@ StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, c
     }
     if (!g.uploaded) g.upload(*sm);
     if (g.count == 0) continue;
+    const std::size_t from = candidates.size();
+    for (std::size_t i = 0; i < g.blocks.size(); ++i) {
+      const Gpu::Block& b = g.blocks[i];
+      worldBox(model, b.lo, b.hi, lo, hi);
+      // From the camera to the nearest point of the box: the ground the camera stands on comes first.
+      const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
+      const bool shown = distance <= fogLimit && !outside(light.viewProj, lo, hi);
+      candidates.push_back({&g, i, lo, hi, distance, shown});
+    }
+    placed.push_back({&g, model, from, candidates.size()});
+  }
+  if (hideBehindWalls_ && !candidates.empty()) {
+    pictured_ = true;
+    // The walls of the blocks near the camera go into the picture; then every block in view
+    // is tested against it (a block's own walls never hide it: they lie inside its box).
+    occlusion_.begin(light.viewProj);
+    for (const Placed& p : placed) {
+      const Mat4 toClip = light.viewProj * p.model;
+      const Vec3 eye = Vec3(glm::inverse(p.model) * Vec4(light.camPos, 1));
+      for (std::size_t c = p.from; c < p.to; ++c) {
+        if (!candidates[c].shown || candidates[c].distance > kWallsNearerThan) continue;
+        const Gpu::Block& b = p.gpu->blocks[candidates[c].block];
+        for (std::size_t q = b.quads; q < b.quadsEnd; ++q) {
+          const Gpu::Quad& quad = p.gpu->quads[q];
+          // Seen from behind a face is not drawn, so hides nothing.
+          if (glm::dot(quad.normal, eye - quad.corners[0]) > 0) occlusion_.addQuad(toClip, quad.corners);
+        }
+      }
+    }
+    for (Candidate& c : candidates)
+      if (c.shown && occlusion_.hides(c.lo, c.hi)) {
+        c.shown = false;
+        ++stats.hidden;
+      }
+  }
+
+  std::vector<Visible>& visible = visible_;
+  for (const Placed& p : placed) {
+    const Gpu& g = *p.gpu;
     // Neighbouring blocks in view are drawn in one call.
-    for (std::size_t i = 0; i < g.blocks.size();) {
+    for (std::size_t i = p.from; i < p.to;) {
       std::size_t end = i;
       float nearest = std::numeric_limits<float>::max();
-      while (end < g.blocks.size()) {
-        const Gpu::Block& b = g.blocks[end];
-        worldBox(model, b.lo, b.hi, lo, hi);
-        // From the camera to the nearest point of the box: the ground the camera stands on comes first.
-        const float distance = glm::length(glm::clamp(light.camPos, lo, hi) - light.camPos);
-        if (distance > fogLimit || outside(light.viewProj, lo, hi)) break;
-        nearest = std::min(nearest, distance);
-        ++end;
-      }
+      while (end < p.to && candidates[end].shown) nearest = std::min(nearest, candidates[end++].distance);
       if (end == i) {
         ++stats.culled;
         ++i;
         continue;
       }
-      const Gpu::Block& last = g.blocks[end - 1];
-      visible.push_back({&g, g.blocks[i].first, last.first + last.count - g.blocks[i].first, model, nearest});
+      const Gpu::Block& first = g.blocks[candidates[i].block];
+      const Gpu::Block& last = g.blocks[candidates[end - 1].block];
+      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, nearest});
       i = end;
     }
   }
+  // Nearest first: a software rasteriser then shades each pixel about once, the depth test
+  // turning away what lies behind.
   std::stable_sort(visible.begin(), visible.end(),
                    [](const Visible& a, const Visible& b) { return a.distance < b.distance; });
+}
+
+StaticMeshRenderer::Stats StaticMeshRenderer::submit(const Lighting& light) {
+  Stats stats = stats_;
+  if (visible_.empty()) return stats;
+  glUseProgram(program_);
+  lighting_.set(light);
   const Gpu* bound = nullptr;
-  for (const Visible& v : visible) {
+  for (const Visible& v : visible_) {
     if (v.gpu != bound) {
       glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
       const glm::mat3 nm = normalMatrix(v.model);

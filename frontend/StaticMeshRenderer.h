@@ -4,9 +4,11 @@
 // then drawn in blocks of ground, each when it is in view and nearer than the fog hides.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/Math.h"
 #include "frontend/Lighting.h"
+#include "frontend/Occlusion.h"
 
 namespace engine {
 class World;
@@ -26,16 +28,37 @@ class StaticMeshRenderer {
     int drawn = 0;
     int culled = 0;
     int triangles = 0;
+    int hidden = 0;  // blocks in view that walls nearer the camera hide
   };
   // Opaque, depth-tested, back faces culled; returns what it did this frame.
   Stats draw(const engine::World& world, const Lighting& light);
+  // The same in two steps: what is in view and what the nearest walls hide, then the draw.
+  // Between them `hides` tells whether a box lies wholly behind those walls (false when
+  // nothing was pictured), so that moving meshes hidden there are left out too.
+  void prepare(const engine::World& world, const Lighting& light);
+  bool hides(const engine::Vec3& lo, const engine::Vec3& hi) const;
+  Stats submit(const Lighting& light);
+  // Blocks wholly behind the nearest walls are left out (on by default; off to compare).
+  void setHideBehindWalls(bool on) { hideBehindWalls_ = on; }
 
  private:
   struct Gpu;
+  struct Visible {
+    const Gpu* gpu;
+    int first;  // index
+    int count;  // indices
+    engine::Mat4 model;
+    float distance;
+  };
   unsigned program_ = 0;
   LightingUniforms lighting_;
   int uModel_ = -1, uNormal_ = -1;
   std::map<const engine::StaticMesh*, std::unique_ptr<Gpu>> meshes_;
+  bool hideBehindWalls_ = true;
+  Occlusion occlusion_;
+  bool pictured_ = false;  // whether occlusion_ holds this frame's walls
+  std::vector<Visible> visible_;
+  Stats stats_;  // of the last prepare
 };
 
 }  // namespace frontend

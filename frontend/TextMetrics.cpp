@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "engine/Files.h"
@@ -128,7 +129,7 @@ std::string TrialProblem(const std::string& data) {
     unsigned char* pixels = nullptr;
     int w = 0;
     int h = 0;
-    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
     _exit(pixels != nullptr && w > 0 ? 0 : 1);
   }
   int status = 0;
@@ -153,14 +154,67 @@ std::string TextMetrics::defaultFile() {
   return BUSGAME_FONT_FILE;
 }
 
-TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<ImFontAtlas>()) {
-  file_ = fontFile.empty() ? defaultFile() : fontFile;
+namespace {
+// The default face's atlas, started on a worker while the game sets up and loads its first
+// scene, for the window's first TextMetrics to take. Joined at exit if nobody took it.
+struct EarlyBuild {
+  std::string file;
+  std::thread worker;
+  std::unique_ptr<TextMetrics> made;
+  ~EarlyBuild() {
+    if (worker.joinable()) worker.join();
+  }
+};
+EarlyBuild& earlyBuild() {
+  static EarlyBuild e;
+  return e;
+}
+}  // namespace
+
+void TextMetrics::buildDefaultEarly() {
+#ifndef __EMSCRIPTEN__
+  EarlyBuild& e = earlyBuild();
+  if (e.worker.joinable() || e.made) return;
+  e.file = defaultFile();
+  e.worker = std::thread([&e] {
+    std::unique_ptr<TextMetrics> m(new TextMetrics(Unbuilt{}, e.file));
+    m->build();
+    e.made = std::move(m);
+  });
+#endif
+}
+
+bool TextMetrics::takeEarly() {
+  EarlyBuild& e = earlyBuild();
+  if (!e.worker.joinable() || e.file != file_) return false;
+  e.worker.join();  // what it made is ours after the join
+  const std::unique_ptr<TextMetrics> m = std::move(e.made);
+  if (!m) return false;
+  atlas_ = std::move(m->atlas_);
+  fonts_ = std::move(m->fonts_);
+  trueType_ = m->trueType_;
+  fontData_ = std::move(m->fontData_);
+  problem_ = std::move(m->problem_);
+  return true;
+}
+
+TextMetrics::TextMetrics(const std::string& fontFile) : file_(fontFile.empty() ? defaultFile() : fontFile) {
+  if (!takeEarly()) build();
+  if (!trueType_) engine::Log::Warning("font " + file_ + " " + problem_ + "; using the pixel font");
+}
+
+TextMetrics::TextMetrics(Unbuilt, std::string file) : file_(std::move(file)) {}
+
+void TextMetrics::build() {
+  atlas_ = std::make_unique<ImFontAtlas>();
+  fontData_ = std::make_unique<std::string>();
+  std::string& data = *fontData_;
   std::string problem;
-  if (!engine::readRegularFile(file_, kMaxFontBytes, fontData_, problem)) {
+  if (!engine::readRegularFile(file_, kMaxFontBytes, data, problem)) {
     problem += " (install fonts-dejavu-core or set BUSGAME_FONT)";
   } else {
-    problem = TrueTypeProblem(fontData_);
-    if (problem.empty()) problem = TrialProblem(fontData_);
+    problem = TrueTypeProblem(data);
+    if (problem.empty()) problem = TrialProblem(data);
   }
   if (problem.empty()) {
     for (float size : kSizes) {
@@ -170,26 +224,28 @@ TextMetrics::TextMetrics(const std::string& fontFile) : atlas_(std::make_unique<
       cfg.OversampleH = size < 48 ? 2 : 1;
       cfg.OversampleV = 1;
       cfg.PixelSnapH = false;
-      if (ImFont* f =
-              atlas_->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()), size, &cfg, kGlyphs))
+      if (ImFont* f = atlas_->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), size, &cfg, kGlyphs))
         fonts_.push_back(f);
     }
   }
   trueType_ = !fonts_.empty();
+  problem_ = problem;
   if (!trueType_) {
-    fontData_.clear();
-    engine::Log::Warning("font " + file_ + " " + problem + "; using the pixel font");
+    data.clear();
     for (float size : {13.0f, 26.0f, 39.0f, 52.0f, 78.0f}) {
       ImFontConfig cfg;
       cfg.SizePixels = size;
       fonts_.push_back(atlas_->AddFontDefault(&cfg));
     }
   }
-  // Rasterise now: measuring needs the glyph advances, drawing needs the texture.
+  // Rasterise now: measuring needs the glyph advances, drawing needs the texture. The
+  // glyphs are coverage only, kept one byte a pixel, and the atlas only as tall as they need:
+  // every byte of it is uploaded to the card at start.
+  atlas_->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   unsigned char* pixels = nullptr;
   int w = 0;
   int h = 0;
-  atlas_->GetTexDataAsRGBA32(&pixels, &w, &h);
+  atlas_->GetTexDataAsAlpha8(&pixels, &w, &h);
 }
 
 TextMetrics::~TextMetrics() = default;

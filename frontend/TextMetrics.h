@@ -52,13 +52,24 @@ class TextMetrics {
 
   // The default face's path.
   static std::string defaultFile();
+  // Starts building the default face on a worker thread, for the next TextMetrics of that
+  // face to take instead of building it then: a window's start then waits for no font.
+  // Call before any GUI context exists, and with no other ImGui work going on meanwhile
+  // (Dear ImGui counts its allocations into the current context).
+  static void buildDefaultEarly();
 
  private:
+  struct Unbuilt {};
+  TextMetrics(Unbuilt, std::string file);
+  void build();      // reads, checks and rasterises file_
+  bool takeEarly();  // the early build of file_, if there is one
+
   std::unique_ptr<ImFontAtlas> atlas_;
   std::vector<ImFont*> fonts_;
   bool trueType_ = false;
   std::string file_;
-  std::string fontData_;  // the face's bytes, which the atlas reads and does not own
+  std::unique_ptr<std::string> fontData_;  // the face's bytes, which the atlas reads and does not own
+  std::string problem_;                    // why the pixel font stands in, when it does
 };
 
 }  // namespace frontend

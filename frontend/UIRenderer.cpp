@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -115,10 +116,57 @@ UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui_ImplOpenGL3_Init(kGlslVersionLine);
+#ifndef __EMSCRIPTEN__
+  uploadGlyphsAsAlpha();  // WebGL has no texture swizzle: there the backend uploads RGBA
+#endif
+}
+
+// The backend would expand the atlas to RGBA and upload four bytes a pixel, 6 MB at start.
+// The glyphs are coverage only: one channel, which the texture's swizzle reads as white
+// with that alpha, the very colour the RGBA copy holds.
+void UIRenderer::uploadGlyphsAsAlpha() {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFontAtlas* fonts = io.Fonts;
+  unsigned char* pixels = nullptr;
+  int w = 0;
+  int h = 0;
+  fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  if (pixels == nullptr || w <= 0 || h <= 0) return;
+  // The backend's shaders and buffers, made while it sees a one-pixel stand-in atlas, so
+  // that it builds no RGBA copy of ours; its one-pixel texture is its own to delete.
+  {
+    ImFontAtlas standIn;
+    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
+    standIn.TexWidth = 1;
+    standIn.TexHeight = 1;
+    io.Fonts = &standIn;
+    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
+    io.Fonts = fonts;
+    if (!made) return;  // the backend tries again, with the real atlas, at the first frame
+  }
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  fontTexture_ = id;
+  fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)));
 }
 
 UIRenderer::~UIRenderer() {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  if (fontTexture_ != 0) {
+    const GLuint id = fontTexture_;
+    glDeleteTextures(1, &id);
+  }
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
 }

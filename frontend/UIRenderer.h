@@ -61,6 +61,8 @@ class UIRenderer {
 
   std::unique_ptr<TextMetrics> metrics_;
   void* context_ = nullptr;
+  unsigned fontTexture_ = 0;  // ours when the glyphs went up one byte a pixel, else the backend's
+  void uploadGlyphsAsAlpha();
   TextureCache textures_;
   std::set<std::string> warned_;
 };

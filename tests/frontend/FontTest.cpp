@@ -155,6 +155,34 @@ TEST_F(FontTest, DamagedGlyphOutlinesNeverTakeTheGameDown) {
   }
 }
 
+// The atlas built on a worker at start is the one a direct build makes, and a face that fails
+// there still warns, when it is taken, and falls back.
+TEST_F(FontTest, AFaceBuiltEarlyMeasuresAsOneBuiltThenAndFailsTheSameWay) {
+  frontend::TextMetrics::buildDefaultEarly();
+  const frontend::TextMetrics early(face_);
+  const frontend::TextMetrics direct(face_);  // the early build is taken once
+  ASSERT_TRUE(early.trueType());
+  for (const char* text : {"Level 3", "Drive through every checkpoint to the finish."}) {
+    const auto a = early.place(text, {0, 0, 300, 80}, 720, 30, "center");
+    const auto b = direct.place(text, {0, 0, 300, 80}, 720, 30, "center");
+    ASSERT_EQ(a.lines.size(), b.lines.size()) << text;
+    for (std::size_t i = 0; i < a.lines.size(); ++i) EXPECT_EQ(a.lines[i].width, b.lines[i].width) << text;
+  }
+
+  const fs::path junk = dir_ / "junk.ttf";
+  WriteBytes(junk, "not a font");
+  ASSERT_EQ(setenv("BUSGAME_FONT", junk.c_str(), 1), 0);
+  frontend::TextMetrics::buildDefaultEarly();
+  const std::size_t mark = engine::Log::written();
+  const frontend::TextMetrics fallback(junk.string());
+  unsetenv("BUSGAME_FONT");
+  EXPECT_FALSE(fallback.trueType());
+  std::string warned;
+  for (const auto& l : engine::Log::since(mark))
+    if (l.level == engine::LogLevel::Warning) warned += l.text + "\n";
+  EXPECT_NE(warned.find("font " + junk.string() + " "), std::string::npos) << warned;
+}
+
 TEST_F(FontTest, TheGameFaceIsUsedAsItIs) {
   const frontend::TextMetrics metrics(face_);
   EXPECT_TRUE(metrics.trueType());
