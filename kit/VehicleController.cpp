@@ -20,6 +20,9 @@ namespace {
 constexpr float kGravity = 9.81f;
 // Below this a reversed pedal changes direction instead of braking (m/s).
 constexpr float kDirectionChangeSpeed = 1.0f;
+// The steering's ease-in: a + b s, where ln(1 + b / a) = b so that full lock takes steerTime.
+constexpr float kEaseStart = 0.35f;
+constexpr float kEaseGrowth = 1.83f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 std::string number(float v) {
@@ -190,7 +193,11 @@ void VehicleController::FixedUpdate() {
     const float dt = time().fixedDeltaTime;
     const bool outward = wantedSteer * steer_ >= 0 && std::fabs(wantedSteer) > std::fabs(steer_);
     const float seconds = finiteOr(outward ? steerTime : steerReturnTime, 0);
-    const float step = seconds > 0 ? dt / seconds : 2.0f;
+    float step = seconds > 0 ? dt / seconds : 2.0f;
+    // Outward the rate grows with the lock already on (ds/dt = (a + b s) / steerTime, with
+    // a and b chosen so that 0 to 1 still takes steerTime): a 0.1 s tap gives a sixth of
+    // full lock, not a third.
+    if (outward && seconds > 0) step *= kEaseStart + kEaseGrowth * std::fabs(steer_);
     steer_ += std::clamp(wantedSteer - steer_, -step, step);
   }
   steerAngle_ = steer_ * limit;
@@ -216,6 +223,7 @@ void VehicleController::FixedUpdate() {
   }
 
   keepUpright(*rb);
+  swingAlongWall(*rb, time().fixedDeltaTime);
   const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
   rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
 }
@@ -235,6 +243,23 @@ void VehicleController::keepUpright(engine::Rigidbody& rb) {
   rb.angularVelocity += ahead * (-lean * rate - rolling);
 }
 
+void VehicleController::swingAlongWall(engine::Rigidbody& rb, float dt) {
+  if (scrapeLeft_ <= 0 || rb.isKinematic) return;
+  scrapeLeft_ -= dt;
+  const engine::Vec3 f = transform().forward();
+  const float heading = std::atan2(f.x, f.z);
+  const float along = std::atan2(scrapeAlong_.x, scrapeAlong_.z);
+  const float err = engine::math::deltaAngle(heading * engine::math::kRad2Deg, along * engine::math::kRad2Deg) *
+                    engine::math::kDeg2Rad;
+  if (std::fabs(err) < 0.03f) {
+    scrapeLeft_ = 0;
+    return;
+  }
+  // Turned on the spot by the contact rather than by the tyres, which would hold the nose
+  // against the wall: set the yaw rate each step, as keepUpright does for the roll.
+  rb.angularVelocity.y = std::clamp(err * 6.0f, -1.5f, 1.5f);
+}
+
 void VehicleController::OnCollisionEnter(engine::Collision& c) {
   // Only scenery, which has no body of its own; cars and props push back by themselves.
   if (c.rigidbody() != nullptr || c.contactCount() == 0 || !(bumpRestitution > 0)) return;
@@ -247,6 +272,18 @@ void VehicleController::OnCollisionEnter(engine::Collision& c) {
   n /= len;
   const float into = glm::dot(c.relativeVelocity, n);  // negative while closing in
   if (into > -1.0f) return;
+  // Scraped at a shallow angle: swing round along the wall, the way the bus was going.
+  engine::Vec3 f = transform().forward();
+  f.y = 0;
+  if (glm::length(f) > 0.5f && speed_ > 1.0f) {
+    f = glm::normalize(f);
+    const float meets = std::asin(std::clamp(-glm::dot(f, n), -1.0f, 1.0f)) * engine::math::kRad2Deg;
+    const engine::Vec3 along = f - n * glm::dot(f, n);
+    if (meets > 0 && meets < scrapeAngle && glm::length(along) > 1e-3f) {
+      scrapeAlong_ = glm::normalize(along);
+      scrapeLeft_ = 0.8f;
+    }
+  }
   // The contact has taken the approach speed away; give a share of it back, away from the wall.
   rb->velocity += n * (-into * std::min(bumpRestitution, 1.0f));
 }
@@ -271,6 +308,7 @@ void VehicleController::ResetVehicle() {
   sim_.resetSuspension();
   speed_ = 0;
   steer_ = 0;
+  scrapeLeft_ = 0;
 }
 
 void VehicleController::describe(engine::Kind<VehicleController>& k) {
@@ -294,6 +332,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("bodySize", &VehicleController::bodySize)
       .field("processInput", &VehicleController::processInput)
       .field("bumpRestitution", &VehicleController::bumpRestitution)
+      .field("scrapeAngle", &VehicleController::scrapeAngle)
       .state("steerInput", &VehicleController::steerInput)
       .state("throttleInput", &VehicleController::throttleInput)
       .state("brakeInput", &VehicleController::brakeInput)

@@ -48,6 +48,8 @@ class VehicleController : public engine::Component {
   // Seconds the front wheels take from straight ahead to full lock, and back from full lock:
   // a held key or button turns them briskly, a tap turns them a little, and letting go
   // straightens them just as quickly.
+  // The wheels start turning gently and speed up toward full lock, so a short tap on a key
+  // makes a small correction while a held key still reaches full lock in steerTime.
   float steerTime = 0.3f;
   float steerReturnTime = 0.3f;
   // Steering closes with speed so that a turn asks no more sideways grip than this (m/s²).
@@ -72,6 +74,10 @@ class VehicleController : public engine::Component {
   // Share of the approach speed a bus keeps, backwards, when it runs into scenery (a wall, a
   // building): it bumps off and loses speed rather than stopping dead against it.
   float bumpRestitution = 0.3f;
+  // A wall met at less than this angle (degrees between the heading and the wall) is
+  // scraped, not hit: the bus swings round along it and drives on, instead of standing nose
+  // into it with its tyres holding it there. Steeper hits bump off as above.
+  float scrapeAngle = 65;
 
   // Signed forward speed (m/s) as of the start of the last physics step.
   float speed() const { return speed_; }
@@ -92,10 +98,13 @@ class VehicleController : public engine::Component {
   void applyTuning(engine::Rigidbody& rb);
   void complain(const std::string& what);
   void keepUpright(engine::Rigidbody& rb);
+  void swingAlongWall(engine::Rigidbody& rb, float dt);
 
   float speed_ = 0;
-  float steerAngle_ = 0;  // degrees, as applied on the last step
-  float steer_ = 0;       // -1..1, where the wheels have got to on their way to steerInput
+  float steerAngle_ = 0;               // degrees, as applied on the last step
+  float steer_ = 0;                    // -1..1, where the wheels have got to on their way to steerInput
+  engine::Vec3 scrapeAlong_{0, 0, 0};  // the wall's direction the bus was scraped along
+  float scrapeLeft_ = 0;               // seconds the swing along it may still take
   engine::Ref<engine::Rigidbody> body_;
   engine::RaycastVehicle sim_;
   std::vector<engine::WheelSetup> setups_;

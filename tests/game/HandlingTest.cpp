@@ -184,14 +184,12 @@ TEST_F(BusAtTheWheel, EveryInputPathTurnsTheWheelsToFullLockAndBackInAboutAThird
     EXPECT_NEAR(toCentre, 0.3f, 0.06f);
     seconds(0.3f);
     EXPECT_NEAR(vehicle->steerAmount(), 0, 0.01f) << "no turning on after the release";
-    // A tap turns the wheels a little, not to full lock.
+    // A tap of a tenth of a second turns the wheels a little, not a third of the way.
     c.hold(true);
-    world.frame(kDt);
-    world.frame(kDt);
-    world.frame(kDt);
+    for (int i = 0; i < 6; ++i) world.frame(kDt);
     c.hold(false);
     world.frame(kDt);
-    EXPECT_LT(std::fabs(vehicle->steerAmount()), 0.4f);
+    EXPECT_LT(std::fabs(vehicle->steerAmount()), 0.22f);
     seconds(0.5f);
   }
 }
@@ -528,6 +526,49 @@ TEST_F(Handling, AGlancingHitScrapesAlongAndAHeadOnHitBouncesBack) {
     const float kmh = v.speed() / kKmh;
     EXPECT_GE(kmh, c.lo);
     EXPECT_LE(kmh, c.hi);
+    world.Destroy(wall);
+    world.Destroy(v.gameObject());
+    world.frame(0.02);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The accelerator held into a wall: met at up to 60° the bus swings round along it and
+// drives on; met nearly head on it bumps off and stays stopped against it.
+TEST_F(Handling, WithTheAcceleratorHeldAGlancingHitSlidesAlongTheWall) {
+  struct Case {
+    float kmh, angle;  // approach speed, degrees between the heading and the wall
+    bool slides;
+  };
+  const Case cases[] = {
+      {25, 45, true},
+      {25, 60, true},
+      {40, 60, true},   // a corner clipped on a turn
+      {25, 80, false},  // nose into the wall
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kmh) + " km/h at " + std::to_string(c.angle));
+    kit::VehicleController& v = place(1);
+    engine::SceneObject& wall = world.createObject("Wall");
+    wall.AddComponent<engine::BoxCollider>().size = {1, 6, 60};
+    wall.transform().setEulerAngles({0, c.angle, 0});
+    wall.transform().setPosition(v.transform().position() + engine::Vec3(0, 3, 20));
+    v.gameObject().GetComponent<engine::Rigidbody>()->velocity = v.transform().forward() * (c.kmh * kKmh);
+    for (int i = 0; i < 200; ++i) {
+      v.throttleInput = v.speed() < c.kmh * kKmh ? 1.0f : 0.0f;
+      world.frame(0.02);
+    }
+    const float kmh = v.speed() / kKmh;
+    const float heading = yawOf(v.transform().forward());
+    if (c.slides) {
+      EXPECT_GT(kmh, c.kmh * 0.5f) << "driving on";
+      EXPECT_NEAR(heading, c.angle, 5) << "along the wall";
+    } else {
+      EXPECT_LT(std::fabs(kmh), 2);
+    }
     world.Destroy(wall);
     world.Destroy(v.gameObject());
     world.frame(0.02);

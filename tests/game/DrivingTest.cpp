@@ -1,0 +1,110 @@
+// The town's junctions taken as a player takes them, with the arrow keys on the real
+// GamePlay scene: up to speed, the steering key held from where the nose is in the junction
+// until the bus points down the new street, then on along it.
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Registry.h"
+#include "engine/SettingsStore.h"
+#include "engine/UI.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/vehicle/VehicleStandardInput.h"
+#include "kit/VehicleController.h"
+#include "tests/RealScenesFixture.h"
+
+namespace {
+
+constexpr float kKmh = 1 / 3.6f;
+float yawOf(const engine::Vec3& f) { return std::atan2(f.x, f.z) * engine::math::kRad2Deg; }
+
+// Writes down what scenery (buildings, trees, kerb-side props baked into the blocks) the
+// bus touches.
+class SceneryHits : public engine::Component {
+ public:
+  void OnCollisionEnter(engine::Collision& c) override {
+    if (c.rigidbody() == nullptr) hits.push_back(c.gameObject().path());
+  }
+  std::vector<std::string> hits;
+};
+
+class Junctions : public RealScenesFixture {
+ protected:
+  void play(int level) {
+    world.store().SetInt("SelectedMode", 1);
+    world.store().SetInt("CurrentLevel1", level);
+    world.store().SetInt("SelectedBus", 1);
+    world.store().SetInt("Controls", 2);
+    load("GamePlay");
+    world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+    world.frame(kDt);
+    bus = world.findPath("Cars/Bus1");
+    v = bus->GetComponent<kit::VehicleController>();
+    pedal = world.findObjectOfType<game::VehicleStandardInput>();
+    auto& r = engine::Registry::instance();
+    if (r.find("TestSceneryHits") == nullptr) r.add<SceneryHits>("TestSceneryHits");
+    hits = &bus->AddComponent<SceneryHits>();
+  }
+  // One frame with the accelerator pressed below `kmh` and let go above it.
+  void drive(float kmh) {
+    pedal->SetRaceInput(v->speed() < kmh * kKmh ? 1.0f : 0.0f);
+    world.frame(kDt);
+  }
+  engine::Vec3 at() const { return bus->transform().position(); }
+  float heading() const { return yawOf(bus->transform().forward()); }
+  // Up the street to `turnZ` at `kmh`, then the key held until the bus points within 8° of
+  // `street` (a player lets go when it looks straight), then 4 s on along it.
+  void takeJunction(float kmh, float turnZ, const char* key, float street) {
+    for (int i = 0; i < 6000 && at().z < turnZ; ++i) drive(kmh);
+    world.input().keyDown(key);
+    for (int i = 0; i < 400 && std::fabs(engine::math::deltaAngle(heading(), street)) > 8; ++i) {
+      drive(kmh);
+      held += static_cast<float>(kDt);
+    }
+    world.input().keyUp(key);
+    for (int i = 0; i < 240; ++i) drive(kmh);
+  }
+  engine::SceneObject* bus = nullptr;
+  kit::VehicleController* v = nullptr;
+  game::VehicleStandardInput* pedal = nullptr;
+  SceneryHits* hits = nullptr;
+  float held = 0;
+};
+
+// Level 4 (the hotel): north on column E, left at the first junction (160, -60) into row 3,
+// west-bound, whose carriageway spans z -66 … -54. The hotel's entrance bay is on the right.
+TEST_F(Junctions, TheHotelLevelsLeftTurnIsTakenAtTwentyThreeWithAHeldKey) {
+  for (float turnZ : {-72.0f, -68.0f}) {  // the nose just in the junction, and 4 m further
+    SCOPED_TRACE(turnZ);
+    play(4);
+    takeJunction(23, turnZ, "LeftArrow", -90);
+    std::cout << "[ measured ] left from " << turnZ << ": key held " << held << " s\n";
+    held = 0;
+    EXPECT_LT(at().x, 140) << "driven on down row 3";
+    EXPECT_GT(at().z, -65.5f);
+    EXPECT_LT(at().z, -53.5f) << "on the carriageway, not on the pavement or in a building";
+    EXPECT_GT(v->speed(), 18 * kKmh);
+    EXPECT_LT(std::fabs(engine::math::deltaAngle(heading(), -90)), 12);
+    EXPECT_TRUE(hits->hits.empty()) << hits->hits.front();
+  }
+}
+
+// Level 2: north on column A, right at (-300, -60) into row 3, east-bound (the gate 21.5 m
+// on); the building on the far corner stands behind the pavement at z -49.5.
+TEST_F(Junctions, LevelTwosRightTurnEndsOnTheRoadNotAgainstTheCornerBuilding) {
+  for (float kmh : {12.0f, 18.0f}) {
+    SCOPED_TRACE(kmh);
+    play(2);
+    takeJunction(kmh, -70, "RightArrow", 90);
+    EXPECT_GT(at().x, -285) << "on along row 3";
+    EXPECT_GT(at().z, -65.5f);
+    EXPECT_LT(at().z, -53.5f);
+    EXPECT_GT(v->speed(), (kmh - 4) * kKmh);
+    EXPECT_TRUE(hits->hits.empty()) << hits->hits.front();
+  }
+}
+
+}  // namespace
