@@ -24,6 +24,7 @@ void TrafficStop::OnTriggerEnter(engine::Collider& other) {
 void TrafficStop::OnTriggerExit(engine::Collider& other) {
   if (!other.gameObject().CompareTag("sitcar")) return;
   stopcarButton->SetActive(false);
+  if (stopped_) return;
   WheelRotationTrue();
   if (parkingpath->activeInHierarchy()) {
     parkingpath->SetActive(false);
@@ -47,11 +48,15 @@ void TrafficStop::StopCarClicked() {
     Log::Info("stop car: the car is gone");
     return;
   }
+  // The button takes the press as the finger lands and again as a click; the stop happens once.
+  auto* stop = TrafficCar->GetComponent<TrafficStop>();
+  if (stop != nullptr && stop->stopped_) return;
   engine::Transform* paths = TrafficCar->transform().find("parking pathParent");
   if (paths == nullptr) throw engine::MissingReference("child \"parking pathParent\" of " + TrafficCar->name);
   paths->child(0).gameObject().SetActive(true);
   stopcarButton->SetActive(false);
   stopcarbuttonimage->setEnabled(false);
+  if (stop != nullptr) stop->stopped_ = true;
   // The on-foot episode belongs to the level; reached by its name, as a scene would.
   if (engine::Component* exit = world().findComponentOfKind("ExitCarScript")) {
     if (const engine::OpInfo* op = exit->kind().op("ExitCarClicked")) op->call(*exit, {});
