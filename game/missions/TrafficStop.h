@@ -26,9 +26,6 @@ class TrafficStop : public engine::Component {
 
  private:
   void spinWheels(bool on);
-  // STOP CAR was pressed for this car: the episode has begun, and the bus that was still
-  // rolling when the finger landed leaving the trigger afterwards must not take it back.
-  bool stopped_ = false;
 };
 
 // Stops and restarts the wheels of every stoppable car where its trigger meets a stop zone.
