@@ -2,8 +2,8 @@
 // the finish of a time trial (level 6's gate, finish and clock objects, so that the race
 // looks like every other time trial), three opponents on the grid beside and behind the bus,
 // two road-works carts that slide across the left lane as the race's hurdles, the countdown,
-// the bus's place in the race, and the finish where the first opponent home loses the race
-// for the bus.
+// the bus's place in the race, a reset point past every gate, and the finish where the first opponent home loses the
+// race for the bus.
 //   genrace DESCRIPTION SCENES          writes SCENES/prefabs/levels/Level10.json
 //   genrace --check DESCRIPTION SCENES  exits 1 when that file is not what DESCRIPTION makes
 #include <cmath>
@@ -117,6 +117,22 @@ std::string generate(const Json& d, const Json& template6) {
       o.erase("active");
     gates.push_back(o);
   }
+  // A reset point in the bus's lane a few metres past every gate, facing on along the route,
+  // as level 6 lays them: RESET in the race puts the bus back there, not on the grid.
+  const Json resetProto = childNamed(objectives, "ResetPoints").at("children").at(0);
+  const double resetAhead = d.at("resetAhead").get<double>(), resetRight = d.at("resetRight").get<double>();
+  Json resets = Json::array();
+  i = 0;
+  for (const Json& g : d.at("gates")) {
+    const double h = g.at(2).get<double>();
+    Json o = resetProto;
+    o["name"] = "ResetPoint" + std::to_string(++i);
+    Json p = at(g.at(0).get<double>(), g.at(1).get<double>(), h, resetAhead, resetRight);
+    p[1] = resetProto.at("position").at(1);
+    o["position"] = p;
+    o["rotation"] = v3(0, h, 0);
+    resets.push_back(o);
+  }
   const Json& f = d.at("finish");
   const double fx = f.at(0).get<double>(), fz = f.at(1).get<double>(), fh = f.at(2).get<double>();
   final["position"] = v3(fx, 0, fz);
@@ -165,12 +181,13 @@ std::string generate(const Json& d, const Json& template6) {
                                    {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
                                    {"text", d.at("briefing")}}})},
       {"children",
-       Json::array(
-           {{{"name", "Objectives"},
-             {"children", Json::array({{{"name", "Gates"}, {"tag", "CheckpointRoute"}, {"children", gates}}, final})}},
-            clock,
-            grid,
-            race})}};
+       Json::array({{{"name", "Objectives"},
+                     {"children", Json::array({{{"name", "Gates"}, {"tag", "CheckpointRoute"}, {"children", gates}},
+                                               final,
+                                               {{"name", "ResetPoints"}, {"children", resets}}})}},
+                    clock,
+                    grid,
+                    race})}};
   return level.dump(1) + "\n";
 }
 

@@ -2,7 +2,8 @@
 // that pulls over into the stop zone on the shoulder ahead of the bus, a parked van that can
 // be stopped too, each with the guide path to the fine post and the zone painted behind it
 // where the bus pulls up, the fine post with its officer, dancer and clerk, and the on-foot
-// set-up (the driver, the buses' camera pivots and door spots) taken from the hotel level.
+// set-up (the driver, the buses' camera pivots and door spots) taken from the hotel level,
+// and the reset points on the way there.
 //   genstop DESCRIPTION SCENES          writes SCENES/prefabs/levels/Level5.json
 //   genstop --check DESCRIPTION SCENES  exits 1 when that file is not what DESCRIPTION makes
 #include <cmath>
@@ -155,6 +156,28 @@ Json stopZone(const std::string& name, P2 car, double h) {
                                     box("Chevron", v3(0, 0.11, 1.5), v3(1.2, 0.02, 0.5), "#ffd000")})}};
 }
 
+// A reset point on the way to the stop, as the route levels lay them: a trigger across the
+// road with a yellow disc in the lane, turned to face on along the route, where RESET puts
+// the bus back.
+Json resetPoint(int n, const Json& p) {
+  return {{"name", "ResetPoint" + std::to_string(n)},
+          {"tag", "Checkpoint"},
+          {"position", v3(p.at(0).get<double>(), 0.5, p.at(1).get<double>())},
+          {"rotation", v3(0, p.at(2).get<double>(), 0)},
+          {"components",
+           Json::array(
+               {{{"kind", "BoxCollider"}, {"isTrigger", true}, {"size", v3(18, 6, 4)}, {"center", v3(0, 2.5, 0)}}})},
+          {"children",
+           Json::array(
+               {{{"name", "Marker"},
+                 {"position", v3(0, -0.37, 0)},
+                 {"scale", v3(2.4, 0.02, 2.4)},
+                 {"components",
+                  Json::array({{{"kind", "MeshRenderer"},
+                                {"mesh", "cylinder"},
+                                {"materials", Json::array({{{"color", "#ffd70099"}, {"transparent", true}}})}}})}}})}};
+}
+
 Json childNamed(const Json& o, const std::string& name) {
   for (const Json& c : o.at("children"))
     if (c.value("name", "") == name) return c;
@@ -243,15 +266,19 @@ std::string generate(const Json& d, const Json& hotel) {
              {"children", Json::array({{{"name", "Spot"}}})}},
             {{"name", "ExitSpot"}, {"position", point(waits, 0.1)}},
             post})}};
-  Json level = {{"name", "Level5"},
-                {"active", false},
-                {"components", Json::array({{{"kind", "LevelBriefing"},
-                                             {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
-                                             {"text", d.at("briefing")}}})},
-                {"children", Json::array({{{"name", "Objectives"}, {"children", Json::array({traffic})}},
-                                          {{"name", "OnFoot"}, {"components", Json::array({exitCar})}},
-                                          driver,
-                                          pivots})}};
+  Json resets = Json::array();
+  for (const Json& p : d.at("resetPoints")) resets.push_back(resetPoint(static_cast<int>(resets.size()) + 1, p));
+  Json level = {
+      {"name", "Level5"},
+      {"active", false},
+      {"components", Json::array({{{"kind", "LevelBriefing"},
+                                   {"target", "Canvas/HUD/ObjectiveDialog/Objective:Text"},
+                                   {"text", d.at("briefing")}}})},
+      {"children", Json::array({{{"name", "Objectives"},
+                                 {"children", Json::array({traffic, {{"name", "ResetPoints"}, {"children", resets}}})}},
+                                {{"name", "OnFoot"}, {"components", Json::array({exitCar})}},
+                                driver,
+                                pivots})}};
   return level.dump(1) + "\n";
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/vehicle/SpeedMeter.h"
 
 namespace game {
@@ -24,6 +25,9 @@ void TrafficStop::OnTriggerEnter(engine::Collider& other) {
 void TrafficStop::OnTriggerExit(engine::Collider& other) {
   if (!other.gameObject().CompareTag("sitcar")) return;
   stopcarButton->SetActive(false);
+  // STOP CAR was pressed and the driver is out: a bus that was still rolling when the finger
+  // landed and leaves the trigger afterwards does not take the stop back.
+  if (walkerOnFoot()) return;
   WheelRotationTrue();
   if (parkingpath->activeInHierarchy()) {
     parkingpath->SetActive(false);
@@ -47,6 +51,8 @@ void TrafficStop::StopCarClicked() {
     Log::Info("stop car: the car is gone");
     return;
   }
+  // The button takes the press as the finger lands and again as a click; the stop happens once.
+  if (walkerOnFoot()) return;
   engine::Transform* paths = TrafficCar->transform().find("parking pathParent");
   if (paths == nullptr) throw engine::MissingReference("child \"parking pathParent\" of " + TrafficCar->name);
   paths->child(0).gameObject().SetActive(true);

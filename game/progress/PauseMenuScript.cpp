@@ -5,6 +5,8 @@
 #include "engine/World.h"
 #include "game/Lookup.h"
 #include "game/ads/AdRequests.h"
+#include "game/menus/BackKey.h"
+#include "game/missions/StopBay.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/StoredChoices.h"
@@ -153,6 +155,13 @@ void PauseMenuScriptAnimations::Update() {
   // opens it again rather than "unpausing" a game that runs already.
   if (isPaused && !pauseMenuPanel->activeInHierarchy()) isPaused = false;
   if (!isPaused) {
+    // As a phone's back key does, the press belongs to what is on top: a dialog with a back
+    // answer of its own took it already, and a banner, a waiting dialog or a stop holding the
+    // bus takes it without an answer. Pausing over them put the pause menu's buttons where
+    // the player was about to press the dialog's.
+    if (BackKey::tookThisFrame(world()) || parkingViewShowing(world())) return;
+    for (const engine::ObjectRef& o : unlessShown)
+      if (o && o->activeInHierarchy()) return;
     PauseGame();
   } else {
     UnpauseGame();
@@ -167,6 +176,14 @@ bool resultOrReviveShowing(const engine::World& world) {
   for (const engine::ObjectRef* dialog :
        {&g->GameCompleteDialog, &g->GameFailDialog, &g->revivePanelDialog, &g->WatchViderevivePanelDialog})
     if (*dialog && (*dialog)->activeInHierarchy()) return true;
+  return false;
+}
+
+bool parkingViewShowing(const engine::World& world) {
+  for (const StopBay* bay : world.findObjectsOfType<StopBay>()) {
+    if (bay->ParkingCamera && bay->ParkingCamera->activeInHierarchy()) return true;
+    if (bay->parkingImage && bay->parkingImage->gameObject().activeInHierarchy()) return true;
+  }
   return false;
 }
 
@@ -186,6 +203,7 @@ void PauseMenuScriptAnimations::UnpauseGame() {
 void PauseMenuScriptAnimations::describe(engine::Kind<PauseMenuScriptAnimations>& k) {
   using P = PauseMenuScriptAnimations;
   k.field("pauseMenuPanel", &P::pauseMenuPanel)
+      .field("unlessShown", &P::unlessShown)
       .state("anim", &P::anim)
       .state("isPaused", &P::isPaused)
       .op("PauseGame", &P::PauseGame)

@@ -1,5 +1,7 @@
 #pragma once
 // The pause dialog and the choice of control scheme.
+#include <vector>
+
 #include "engine/Animation.h"
 #include "engine/Component.h"
 #include "engine/RegistryFwd.h"
@@ -40,10 +42,17 @@ class PauseMenuScript : public engine::Component {
 // alone; the pause button cannot be reached under one.
 bool resultOrReviveShowing(const engine::World& world);
 
+// A stop has the bus: its bar is filling, or the game holds the bus with the stop's camera
+// on while the passenger walks, and the stop's own buttons (OPEN DOOR) are up.
+bool parkingViewShowing(const engine::World& world);
+
 // Pauses and resumes with the device's back key, sliding the pause panel.
 class PauseMenuScriptAnimations : public engine::Component {
  public:
   engine::ObjectRef pauseMenuPanel;
+  // Banners and mission dialogs the back key must not pause over: the end-of-level banners
+  // and their please-wait, and every dialog that waits for its own answer.
+  std::vector<engine::ObjectRef> unlessShown;
   void Start() override;
   void Update() override;
   void PauseGame();

@@ -17,6 +17,7 @@
 #include "frontend/TextMetrics.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
+#include "game/progress/StoredChoices.h"
 #include "sdk/AdNetwork.h"
 #include "tests/RealScenesFixture.h"
 
@@ -62,6 +63,7 @@ struct Item {
   bool control = false;
   bool image = false;  // a visible image
   bool overflows = false;
+  float pixels = 0;  // a text's font size on the screen
   std::size_t order = 0;
   int layer = 0;  // the sortingOrder it is drawn at
 };
@@ -109,6 +111,7 @@ std::vector<Item> visibleItems(const engine::World& world, Vec2 screen) {
       it.text = true;
       it.box = placed.box;
       it.overflows = placed.overflows;
+      it.pixels = placed.pixels;
     }
     // The way-finding pieces draw themselves in their rectangles: the minimap is a panel,
     // the guide arrow's rectangle holds its caption.
@@ -165,6 +168,51 @@ std::vector<std::string> problems(const engine::World& world, Vec2 screen) {
             nearer = true;
         if (!nearer && !containsRect(p.rect, t.box, 2)) out.push_back(t.name + ": the text sticks out of " + p.name);
       }
+  }
+
+  // Lines stacked in one column read as separate lines only with air between them: the
+  // ink of two texts a player reads together (a caption over a bar label, a title over a
+  // column heading, a tile's name over its lock) is a fifth of the smaller font apart, and
+  // a text keeps a little less than that clear of its own background's top and bottom.
+  auto clearance = [](const Item& a, const Item& b) { return 0.2f * std::min(a.pixels, b.pixels); };
+  auto coveredBetween = [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first + 1; k < last; ++k) {
+      const Item& p = items[k];
+      if (!p.image || related(p, items[first])) continue;
+      const bool dimming = p.alpha >= 0.2f && p.rect.w * p.rect.h >= full.w * full.h * 0.95f;
+      const ui::Rect under = intersect(p.rect, items[first].box);
+      if (dimming || (panel(p) && under.w * under.h > 0)) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < items.size(); ++i)
+    for (std::size_t j = 0; j < items.size(); ++j) {
+      const Item& a = items[i];
+      const Item& b = items[j];
+      if (!a.text || !b.text || !a.object || !b.object || a.object == b.object) continue;
+      if (a.pixels <= 0 || b.pixels <= 0 || coveredBetween(std::min(i, j), std::max(i, j))) continue;
+      // Side by side or diagonal neighbours count too: a heading just off the corner of a
+      // title reads as part of it ("PAUSED" over "CONTROLS").
+      const float dx = std::max(a.box.x, b.box.x) - std::min(a.box.x + a.box.w, b.box.x + b.box.w);
+      const float dy = a.box.y - (b.box.y + b.box.h);  // a above b
+      const bool stacked = dy > -0.25f * std::min(a.box.h, b.box.h);
+      if (stacked && dx < 0.5f * std::min(a.pixels, b.pixels) && dy < clearance(a, b))
+        out.push_back(a.name + " sits right on " + b.name + " (" + std::to_string(static_cast<int>(dy)) +
+                      " px, wants " + std::to_string(static_cast<int>(clearance(a, b))) + ")");
+    }
+  for (const Item& t : items) {
+    if (!t.text || !t.object || t.pixels <= 0) continue;
+    const Item* back = nullptr;  // the nearest ancestor that draws a background
+    for (const Item& p : items)
+      if (p.image && p.object && isAncestor(p.object, t.object) && p.rect.w < screen.x * 0.95f &&
+          (!back || isAncestor(back->object, p.object)))
+        back = &p;
+    if (!back || !containsRect(back->rect, t.box, 2)) continue;
+    const float below = t.box.y - back->rect.y, above = back->rect.y + back->rect.h - (t.box.y + t.box.h);
+    const float want = 0.15f * t.pixels;
+    if (std::min(below, above) < want)
+      out.push_back(t.name + " is " + std::to_string(static_cast<int>(std::min(below, above))) +
+                    " px from the edge of " + back->name + " (wants " + std::to_string(static_cast<int>(want)) + ")");
   }
 
   for (std::size_t i = 0; i < items.size(); ++i)
@@ -301,6 +349,15 @@ TEST_F(ScreenLayout, MenuScreensInEveryDialogState) {
     check("as it opens");
     checkEachHidden("as it opens");
   }
+  // Each mode's tiles with some levels finished and the rest locked.
+  for (int mode = 1; mode <= 3; ++mode) {
+    world.store().SetInt("SelectedMode", mode);
+    world.store().SetInt("totalLevels" + std::to_string(mode), 3);
+    for (int level = 1; level <= 2; ++level) game::stored::markDone(world.store(), mode, level);
+    load("LevelSelection");
+    frames(2);
+    check("level selection of mode " + std::to_string(mode) + ", two levels done");
+  }
   // The garage with each bus on show, locked and owned.
   load("BusSelection");
   frames(2);
@@ -373,6 +430,24 @@ TEST_F(ScreenLayout, LevelsInEveryDialogState) {
     if (c.mode == 1 && c.level == 1) checkEachHidden(name + ", driving");
   }
   std::printf("  %d level states checked at %zu screen sizes\n", states, std::size(kScreens));
+}
+
+// A bus standing in a stop's bay: the mission caption, the stop's filling PARKING bar and
+// the door button are up together.
+TEST_F(ScreenLayout, TheParkingView) {
+  world.platform().platform = engine::RuntimePlatform::Android;
+  load("MainMenu");
+  world.store().SetInt("SelectedMode", 1);
+  world.store().SetInt("CurrentLevel1", 3);
+  load("GamePlay");
+  seconds(0.5);
+  world.queuePointer({engine::PointerEvent::Click, &at("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+  frames(3);
+  at("LevelObjectives/Level3/Objectives/Stops/Stop1/BarCanvas/Bar").SetActive(true);
+  at("Canvas/HUD/PassengerStops/DoorL3_1").SetActive(true);
+  frames(1);
+  ASSERT_TRUE(at("Canvas/HUD/MissionCaption").activeInHierarchy());
+  check("mode 1 level 3, parked at the first stop");
 }
 
 // The end of a level on a phone: the banner, the please-wait dimming, then the result

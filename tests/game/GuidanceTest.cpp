@@ -8,6 +8,8 @@
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/world/Guide.h"
 #include "engine/world/Wayfinding.h"
@@ -388,6 +390,43 @@ TEST_F(GuidanceTest, OnFootTheDistanceIsTheWalkersWay) {
   }
 }
 
+// The hotel's bays are measured as every other bay is, to their paint, and the car park's
+// valet bay is clear of the parked cars around it.
+TEST_F(GuidanceTest, TheHotelBaysHaveTheirGroundAndTheValetBayIsClear) {
+  play(1, 4);
+  struct Case {
+    const char* bay;  // the object with the bay's GuideTarget
+    float width, length;
+  } cases[] = {
+      {"LevelObjectives/Level4/Objectives/Hotel/EntranceBay/Shift/Marker", 4.2f, 15},
+      {"LevelObjectives/Level4/Objectives/CarPark/FinalBay/parking path", 4.2f, 12},
+  };
+  for (const Case& c : cases) {
+    SceneObject& o = at(c.bay);
+    const auto* target = o.GetComponent<engine::GuideTarget>();
+    ASSERT_NE(target, nullptr) << c.bay;
+    EXPECT_EQ(target->area, Vec2(c.width, c.length)) << c.bay;
+    if (std::string(c.bay).find("FinalBay") == std::string::npos) continue;
+    // Rays down over the paint and a door's width beside it (a metre past each end) meet
+    // only the ground: a bus parked there is clear of the cars in the next spaces.
+    const Vec3 mid = o.transform().position();
+    Vec3 f = o.transform().forward();
+    f.y = 0;
+    f = glm::normalize(f);
+    const Vec3 r{f.z, 0, -f.x};
+    const float across = c.width / 2 + 2, along = c.length / 2 + 1;
+    for (float a = -across; a <= across + 0.01f; a += 0.25f)
+      for (float b = -along; b <= along + 0.01f; b += 0.5f) {
+        const Vec3 from = mid + r * a + f * b + Vec3(0, 6, 0);
+        engine::RaycastHit hit;
+        ASSERT_TRUE(engine::Physics::Raycast(from, {0, -1, 0}, hit, 10)) << c.bay;
+        EXPECT_LT(hit.point.y, 0.5f) << c.bay << ": something stands in the bay or beside it at " << from.x << ", "
+                                     << from.z << " (" << (hit.collider ? hit.collider->gameObject().path() : "?")
+                                     << ")";
+      }
+  }
+}
+
 // RESET in a route level goes back to the last reset point passed, in the lane and facing
 // on along the route, not to the level's start.
 TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute) {
@@ -403,6 +442,11 @@ TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute
       // Beside a bus stop, the way the bay faces.
       {1, 3, "LevelObjectives/Level3/Objectives/ResetPoints/ResetPoint1",
        "LevelObjectives/Level3/Objectives/Stops/Stop1"},
+      // The hotel, the traffic stop and the race, on the way from the start.
+      {1, 4, "LevelObjectives/Level4/Objectives/ResetPoints/ResetPoint1", "StartPoints/StartPoint4"},
+      {1, 5, "LevelObjectives/Level5/Objectives/ResetPoints/ResetPoint2", "StartPoints/StartPoint5"},
+      {2, 5, "LevelObjectives/Level10/Objectives/ResetPoints/ResetPoint2",
+       "LevelObjectives/Level10/Objectives/Gates/Gate2"},
   };
   for (const Case& c : cases) {
     play(c.mode, c.level);
