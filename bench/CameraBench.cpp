@@ -12,6 +12,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
+#include "engine/physics/Physics.h"
 #include "game/cameras/VehicleCameraController.h"
 
 namespace {
@@ -50,5 +51,25 @@ void BM_ChaseCameraStep(benchmark::State& state) {
   for (auto _ : state) cam->LateUpdate();
 }
 BENCHMARK(BM_ChaseCameraStep)->Arg(0)->Arg(1)->ArgName("hemmedIn")->Unit(benchmark::kMicrosecond);
+
+// One short ray behind the bus, as a camera casts many in a frame, with the level's traffic
+// and walkers in the simulation. A query between two steps should cost what the ray costs.
+void BM_ShortRayQuery(benchmark::State& state) {
+  engine::Log::setQuiet(true);
+  auto world = std::make_unique<engine::World>();
+  app::Options opts;
+  opts.scenario = "bench";
+  if (!app::setUp(*world, opts)) return state.SkipWithError("the game does not set up");
+  world->store().SetInt("SelectedMode", 1);
+  world->LoadScene("GamePlay");
+  for (int i = 0; i < 30; ++i) world->frame(1.0 / 60);
+  engine::SceneObject* bus = world->findPath("Cars/Bus1");
+  if (bus == nullptr) return state.SkipWithError("no bus");
+  const engine::Vec3 from = bus->transform().position() + engine::Vec3(0, 3, 0);
+  const engine::Vec3 back = -bus->transform().forward();
+  engine::RaycastHit hit;
+  for (auto _ : state) benchmark::DoNotOptimize(engine::Physics::Raycast(from, back, 2.0f, ~0, hit));
+}
+BENCHMARK(BM_ShortRayQuery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -86,12 +86,12 @@ void PhysicsWorld::Impl::buildCharacter(CharacterRec& r) {
   r.feet = c.transform().position();
 }
 
-void PhysicsWorld::Impl::syncCharacters() {
+void PhysicsWorld::Impl::syncCharacters(bool poses) {
   for (auto& rp : characters) {
     CharacterRec& r = *rp;
     if (!*r.alive) continue;
     if (!sameBuild(r)) buildCharacter(r);
-    if (!r.ghost) continue;
+    if (!r.ghost || !poses) continue;
     const Vec3 feet = r.cc->transform().position();
     if (feet != r.feet) {
       // Placed by a script: the capsule is simply there, at rest.

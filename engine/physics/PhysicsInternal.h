@@ -222,6 +222,10 @@ struct PhysicsWorld::Impl {
   bool dispatching = false;
   std::vector<ContactEvent> deferredExits;  // raised by a callback while others were being told
   bool wakeBodies = false;
+  // Some body or walker may stand elsewhere than Bullet has it. Every pose write is announced
+  // (moved), so while this is clear a query can skip comparing every pose, which is most of
+  // its cost when many bodies hang below parents.
+  bool posesStale = true;
   bool staticBoundsEveryStep = false;
   float lastDt = 0.02f;
 
@@ -234,7 +238,8 @@ struct PhysicsWorld::Impl {
   Rigidbody* liveBodyAbove(const SceneObject& obj) const;
   void report(const Component& c, const std::string& what, std::string& last);
 
-  void sync();          // structure, moves and teleports: what a query needs
+  // Structure, moves and teleports: what a query needs. The step compares every pose itself.
+  void sync(bool always);
   void checkChanges();  // edits nobody announced: mesh lists and rigid body settings
   void processMoved();
   void processDirty();
@@ -245,7 +250,7 @@ struct PhysicsWorld::Impl {
   void rebuildBody(BodyRec& b);
   void removeBody(BodyRec& b);
   btTransform bodyFrame(const BodyRec& b) const;
-  void syncBodies();
+  void syncBodies(bool poses);
   void prepareStep(float dt);
   void writeBack();
   void placeObject(ColliderRec& r);
@@ -271,7 +276,7 @@ struct PhysicsWorld::Impl {
   // ---- characters (PhysicsCharacters.cpp) ----
   void buildCharacter(CharacterRec& r);
   void removeCharacter(CharacterRec& r);
-  void syncCharacters();
+  void syncCharacters(bool poses);
   void stepCharacters(float dt);
 
   // ---- contacts (PhysicsContacts.cpp) ----

@@ -163,7 +163,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask, RaycastHit& out,
                            QueryTriggers triggers) {
-  impl_->sync();
+  impl_->sync(false);
   return impl_->raycast(origin, direction, maxDistance, layerMask, out, triggers == QueryTriggers::Collide, nullptr);
 }
 
@@ -173,7 +173,7 @@ void PhysicsWorld::fixedStep(float dt) {
   Impl& m = *impl_;
   m.lastDt = dt;
   m.checkChanges();
-  m.sync();
+  m.sync(true);
   m.prepareStep(dt);
   m.syncVehicles(dt);
   // One step of exactly dt: the world's own fixed step is the only clock.
@@ -190,7 +190,12 @@ void PhysicsWorld::fixedStep(float dt) {
 
 void PhysicsWorld::moved(SceneObject& obj) {
   Impl& m = *impl_;
-  if (m.writingBack) return;
+  if (m.writingBack) {
+    // The written pose is recorded with the write; what hangs below it moved unrecorded.
+    if (!obj.transform().children().empty()) m.posesStale = true;
+    return;
+  }
+  m.posesStale = true;
   // Repeats are dropped when the list is read; a destroyed object is already forgotten.
   if (!obj.destroyed()) m.movedObjects.push_back(&obj);
 }
@@ -319,11 +324,13 @@ void PhysicsWorld::Impl::report(const Component& c, const std::string& what, std
 
 // ---------------------------------------------------------------- keeping Bullet in step
 
-void PhysicsWorld::Impl::sync() {
+void PhysicsWorld::Impl::sync(bool always) {
   processMoved();
   processDirty();
-  syncBodies();
-  syncCharacters();
+  const bool poses = always || posesStale;
+  syncBodies(poses);
+  syncCharacters(poses);
+  posesStale = false;
 }
 
 bool PhysicsWorld::Impl::unchanged(const ColliderRec& r) const {
@@ -679,24 +686,26 @@ void PhysicsWorld::Impl::rebuildBody(BodyRec& b) {
   b.angVel = rb.angularVelocity = toGl(keptAng);
 }
 
-void PhysicsWorld::Impl::syncBodies() {
+void PhysicsWorld::Impl::syncBodies(bool poses) {
   for (BodyRec* bp : bodyList) {
     BodyRec& b = *bp;
     if (!b.inWorld) continue;
     Rigidbody& rb = *b.rb;
-    const Transform& t = rb.transform();
-    const Vec3 p = t.position();
-    const Quat q = t.rotation();
-    if (p != b.pos || q != b.rot) {
-      // Kinematic bodies keep the interpolation pose, so Bullet sees them move and pushes
-      // what they meet; a dynamic body placed by a script is simply there.
-      const btTransform frame = bodyFrame(b);
-      b.body->setWorldTransform(frame);
-      if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
-      b.body->activate(true);
-      dynamics->updateSingleAabb(b.body.get());
-      b.pos = p;
-      b.rot = q;
+    if (poses) {
+      const Transform& t = rb.transform();
+      const Vec3 p = t.position();
+      const Quat q = t.rotation();
+      if (p != b.pos || q != b.rot) {
+        // Kinematic bodies keep the interpolation pose, so Bullet sees them move and pushes
+        // what they meet; a dynamic body placed by a script is simply there.
+        const btTransform frame = bodyFrame(b);
+        b.body->setWorldTransform(frame);
+        if (!b.kinematic) b.body->setInterpolationWorldTransform(frame);
+        b.body->activate(true);
+        dynamics->updateSingleAabb(b.body.get());
+        b.pos = p;
+        b.rot = q;
+      }
     }
     if (b.kinematic) continue;
     if (rb.velocity != b.vel) {

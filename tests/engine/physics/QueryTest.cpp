@@ -6,6 +6,7 @@
 
 #include "engine/physics/GroundCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace physics_test {
@@ -109,6 +110,52 @@ TEST_F(QueryTest, RaycastSeesScriptedChangesMadeThisFrame) {
   EXPECT_NEAR(hit.distance, 19, 1e-3f);  // past the gate, which is a trigger
   wall.GetComponent<engine::Collider>()->setEnabled(false);
   EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, Physics::AllLayers, hit));
+}
+
+// A query between steps compares poses only when something moved since the last look, so
+// each way a body can come to stand elsewhere must still reach it: its parent moved by a
+// script, a second move after a first query, and a dynamic body carrying another below it.
+TEST_F(QueryTest, RaycastFindsBodiesWhereverTheyWereCarried) {
+  SceneObject& cart = make("Cart", {0, 1, 30});
+  SceneObject& load = make("Load", {0, 1, 30}, &cart);
+  body(load).isKinematic = true;
+  load.AddComponent<engine::SphereCollider>().radius = 1.5f;
+  steps(1);
+  RaycastHit hit;
+  // Where a ray at height 1 along +z meets the ball, however the cart has turned.
+  auto expected = [&]() {
+    const Vec3 c = load.transform().position();
+    return c.z - std::sqrt(1.5f * 1.5f - c.x * c.x - (c.y - 1) * (c.y - 1));
+  };
+  auto found = [&]() {
+    return Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100, 1 << 0, hit) &&
+                   hit.collider == load.GetComponent<engine::Collider>()
+               ? hit.distance
+               : -1.0f;
+  };
+  EXPECT_NEAR(found(), 28.5f, 1e-3f);
+  cart.transform().setPosition({0, 1, 40});
+  EXPECT_NEAR(found(), 38.5f, 1e-3f);
+  EXPECT_NEAR(found(), 38.5f, 1e-3f);
+  cart.transform().localPosition = Vec3(0, 1, 50);
+  EXPECT_NEAR(found(), 48.5f, 1e-3f);
+
+  // Dropped from above the ray: the step writes the falling cart, and the load below it moves
+  // with it unannounced.
+  cart.transform().setPosition({0, 4, 50});
+  body(cart).useGravity = true;
+  box(cart, {1, 0.2f, 1}, {0, -1.8f, 0});
+  steps(1);
+  EXPECT_LT(found(), 0) << "the load starts above the ray";
+  int seen = 0;
+  for (int i = 0; i < 120; ++i) {
+    steps(1);
+    const Vec3 c = load.transform().position();
+    if (c.x * c.x + (c.y - 1) * (c.y - 1) > 1.4f * 1.4f) continue;  // the ray passes by, or only grazes it
+    EXPECT_NEAR(found(), expected(), 0.01f) << "step " << i;        // the cast of a round shape is that close
+    ++seen;
+  }
+  EXPECT_GT(seen, 60);
 }
 
 // Scripts write fields directly, without telling anyone; the next query must still see the
