@@ -45,7 +45,9 @@ struct CpuClock {
 };
 
 // Time-trial level 1 as the menus leave it, some seconds in, so that traffic is spread out.
-std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state) {
+// The mission dialog stays up unless `driving`: then it is closed with its OK, as a player
+// does before the first metre, and the clock runs.
+std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool driving = false) {
   engine::Log::setQuiet(true);
   auto world = std::make_unique<engine::World>();
   app::Options opts;
@@ -62,6 +64,20 @@ std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state) {
   if (world->sceneName() != "GamePlay") {
     state.SkipWithError(world->lastSceneError().c_str());
     return nullptr;
+  }
+  if (driving) {
+    engine::SceneObject* ok = world->findPath("Canvas/HUD/ObjectiveDialog/OK");
+    if (ok == nullptr) {
+      state.SkipWithError("no OK on the mission dialog");
+      return nullptr;
+    }
+    world->queuePointer({engine::PointerEvent::Click, ok, {0, 0}, {0, 0}});
+    world->frame(1.0 / 60);
+    const engine::SceneObject* dialog = world->findPath("Canvas/HUD/ObjectiveDialog");
+    if (dialog == nullptr || dialog->activeInHierarchy()) {
+      state.SkipWithError("the mission dialog does not close");
+      return nullptr;
+    }
   }
   return world;
 }
@@ -101,7 +117,7 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
 void BM_TimeTrialLevel1Drawn(benchmark::State& state) {
   auto window = openHidden(state);
   if (!window) return;
-  auto world = timeTrialLevel1(state);
+  auto world = timeTrialLevel1(state, state.range(4) != 0);
   if (!world) return;
   frontend::Renderer renderer;
   renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
@@ -109,15 +125,18 @@ void BM_TimeTrialLevel1Drawn(benchmark::State& state) {
   drawFrames(state, *world, renderer, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   state.SetLabel(window->glVersion());
 }
-// Width, height, render scale in percent, and whether scenery behind the nearest walls is
-// left out (as the game does; 0 shows what that saves).
+// Width, height, render scale in percent, whether scenery behind the nearest walls is left
+// out (as the game does; 0 shows what that saves), and whether the mission dialog has been
+// closed (1: the frame of driving; 0: the frame earlier figures were taken with).
 BENCHMARK(BM_TimeTrialLevel1Drawn)
-    ->Args({1280, 720, 100, 1})
-    ->Args({1280, 720, 75, 1})
-    ->Args({1280, 720, 50, 1})
-    ->Args({320, 180, 100, 1})
-    ->Args({1280, 720, 100, 0})
-    ->Args({320, 180, 100, 0})
+    ->Args({1280, 720, 100, 1, 0})
+    ->Args({1280, 720, 75, 1, 0})
+    ->Args({1280, 720, 50, 1, 0})
+    ->Args({320, 180, 100, 1, 0})
+    ->Args({1280, 720, 100, 0, 0})
+    ->Args({320, 180, 100, 0, 0})
+    ->Args({1280, 720, 100, 1, 1})
+    ->Args({320, 180, 100, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
