@@ -123,7 +123,9 @@ UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
 
 // The backend would expand the atlas to RGBA and upload four bytes a pixel, 6 MB at start.
 // The glyphs are coverage only: one channel, which the texture's swizzle reads as white
-// with that alpha, the very colour the RGBA copy holds.
+// with that alpha, the very colour the RGBA copy holds. WebGL 2 has no swizzle, so the
+// browser build never calls it and does not compile it.
+#ifndef __EMSCRIPTEN__
 void UIRenderer::uploadGlyphsAsAlpha() {
   ImGuiIO& io = ImGui::GetIO();
   ImFontAtlas* fonts = io.Fonts;
@@ -160,6 +162,7 @@ void UIRenderer::uploadGlyphsAsAlpha() {
   fontTexture_ = id;
   fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)));
 }
+#endif
 
 UIRenderer::~UIRenderer() {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
