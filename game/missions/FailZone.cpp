@@ -23,6 +23,22 @@ bool WarningZone::headsIn(const engine::Vec3& way) const {
   return glm::dot(glm::normalize(a), glm::normalize(b)) >= std::cos(cone * engine::math::kDeg2Rad);
 }
 
+// A bus taking the turn the route asks for sweeps across the closed branch's mouth with its
+// nose pointing in for a moment; it is swinging away from the branch, and warning it then
+// would tell a player doing the right thing that they are wrong.
+bool WarningZone::turnsOut(const engine::Vec3& way, float yawRate) const {
+  if (std::abs(yawRate) < turningRate * engine::math::kDeg2Rad) return false;
+  const engine::Vec3 in = transform().forward();
+  engine::Vec2 now{way.x, way.z};
+  if (glm::length(now) < 1e-4f) return false;
+  now = glm::normalize(now);
+  // Where the way points a fifth of a second on, turning at this rate about the up axis.
+  const float a = yawRate * 0.2f;
+  const engine::Vec2 soon{now.x * std::cos(a) + now.y * std::sin(a), -now.x * std::sin(a) + now.y * std::cos(a)};
+  const engine::Vec2 branch = glm::normalize(engine::Vec2{in.x, in.z});
+  return glm::dot(soon, branch) < glm::dot(now, branch);
+}
+
 void WarningZone::Update() {
   const engine::SceneObject* player = FindWithTag("Player");
   bool warn = player != nullptr && !GameplayScript::isGameComplete && contains(player->transform().position());
@@ -30,11 +46,13 @@ void WarningZone::Update() {
     // The way the bus goes: where it moves once it rolls (reversing in counts), else where
     // its nose points.
     engine::Vec3 way = player->transform().forward();
+    float yawRate = 0;
     if (const auto* body = player->GetComponent<engine::Rigidbody>()) {
       const engine::Vec3 v = body->velocity;
       if (v.x * v.x + v.z * v.z > 1.5f * 1.5f) way = v;
+      yawRate = body->angularVelocity.y;
     }
-    warn = headsIn(way);
+    warn = headsIn(way) && !turnsOut(way, yawRate);
   }
   if (warn != showing_) show(warn);
 }
@@ -56,6 +74,7 @@ void WarningZone::describe(engine::Kind<WarningZone>& k) {
   k.field("message", &WarningZone::message)
       .field("size", &WarningZone::size)
       .field("cone", &WarningZone::cone)
+      .field("turningRate", &WarningZone::turningRate)
       .field("text", &WarningZone::text)
       .state("showing", &WarningZone::showing_);
 }

@@ -30,6 +30,7 @@ class WarningZone : public engine::Component {
   std::string message = "Wrong way \xE2\x80\x94 turn back";
   engine::Vec2 size{12, 24};
   float cone = 45;
+  float turningRate = 12;  // degrees a second: a bus swinging away faster than this is not warned
   std::string text = "Canvas/HUD/WrongWayWarning";
 
   void Update() override;
@@ -38,6 +39,9 @@ class WarningZone : public engine::Component {
   bool contains(const engine::Vec3& p) const;
   // Whether a way of travel (world direction) heads into the zone.
   bool headsIn(const engine::Vec3& way) const;
+  // Whether a bus going that way and turning at yawRate (radians a second about the up axis)
+  // is swinging out of the zone's way in.
+  bool turnsOut(const engine::Vec3& way, float yawRate) const;
   static void describe(engine::Kind<WarningZone>& k);
 
  private:

@@ -133,25 +133,36 @@ TEST_F(GuidanceTest, AClosedBranchWarnsBeforeItFails) {
 // Level 2, junction A3 (-300, -60): the route comes up from the south and turns right, east;
 // the north arm is closed. A bus that swung wide into the corner and faces east, the way the
 // arrow points, is on its way and is not warned; one that heads on north is, at the
-// junction's edge.
+// junction's edge. Nor is one whose nose sweeps across the arm's mouth while it turns the
+// way the route goes, or any way out of the arm.
 TEST_F(GuidanceTest, TheWarningIsForABusHeadingIntoTheClosedBranchOnly) {
   play(1, 2);
   const std::string warning = "Canvas/HUD/WrongWayWarning";
+  auto* body = bus().GetComponent<engine::Rigidbody>();
+  ASSERT_NE(body, nullptr);
   struct Case {
     const char* where;
     Vec3 p;
     float yaw;
+    float turning;  // degrees a second, positive to the right
     bool warned;
   } cases[] = {
-      {"in the north-east corner facing east", {-296, 0.5f, -48}, 90, false},
-      {"in the north-east corner facing east-north-east", {-296, 0.5f, -48}, 70, false},
-      {"at the north arm's edge heading north", {-298, 0.5f, -52}, 0, true},
-      {"at the north arm's edge heading north-north-east", {-298, 0.5f, -52}, 25, true},
+      {"in the north-east corner facing east", {-296, 0.5f, -48}, 90, 0, false},
+      {"in the north-east corner facing east-north-east", {-296, 0.5f, -48}, 70, 0, false},
+      {"at the north arm's edge heading north", {-298, 0.5f, -52}, 0, 0, true},
+      {"at the north arm's edge heading north-north-east", {-298, 0.5f, -52}, 25, 0, true},
+      {"at the arm's edge facing north, turning right as told", {-298, 0.5f, -52}, 0, 35, false},
+      {"at the arm's edge facing north-north-east, turning right", {-298, 0.5f, -52}, 25, 35, false},
+      {"at the arm's edge facing north-north-east, turning back into the arm", {-298, 0.5f, -52}, 25, -35, true},
+      {"at the arm's edge heading north, wavering", {-298, 0.5f, -52}, 0, 5, true},
   };
   for (const Case& c : cases) {
     bus().transform().setPosition(c.p);
     bus().transform().setEulerAngles({0, c.yaw, 0});
-    run(0.2);
+    for (double t = 0; t < 0.2; t += kDt) {
+      body->angularVelocity = {0, c.turning * engine::math::kDeg2Rad, 0};
+      world.frame(kDt);
+    }
     EXPECT_EQ(active(warning), c.warned) << c.where;
   }
 }
