@@ -12,6 +12,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/RoadNetwork.h"
 
 namespace kit {
 
@@ -224,6 +225,7 @@ void VehicleController::FixedUpdate() {
 
   keepUpright(*rb);
   swingAlongWall(*rb, time().fixedDeltaTime);
+  holdStreet(*rb, wantedSteer);
   const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
   rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
 }
@@ -258,6 +260,34 @@ void VehicleController::swingAlongWall(engine::Rigidbody& rb, float dt) {
   // Turned on the spot by the contact rather than by the tyres, which would hold the nose
   // against the wall: set the yaw rate each step, as keepUpright does for the roll.
   rb.angularVelocity.y = std::clamp(err * 6.0f, -1.5f, 1.5f);
+}
+
+void VehicleController::holdStreet(engine::Rigidbody& rb, float wantedSteer) {
+  const float band = finiteOr(straightAssist, 0);
+  if (!(band > 0) || rb.isKinematic || wantedSteer != 0 || std::fabs(steer_) > 0.02f || speed_ < 3 || scrapeLeft_ > 0)
+    return;
+  if (!roadsLooked_ || (roads_.get() != nullptr && !roads_->enabled())) {
+    roads_ = engine::roads::find(world());
+    roadsLooked_ = true;
+  }
+  const engine::RoadNetwork* net = roads_.get();
+  if (net == nullptr) return;
+  const engine::Vec3 p = transform().position();
+  const engine::RoadNetwork::Spot spot = net->nearest({p.x, p.z});
+  if (spot.edge < 0 || spot.distance > net->width * 0.5f + 2) return;
+  const engine::Vec2 a = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge]));
+  const engine::Vec2 b = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge + 1]));
+  const engine::Vec3 f = transform().forward();
+  if (std::fabs(f.y) > 0.3f) return;  // on a ramp's lip or falling, not driving down a street
+  const float heading = std::atan2(f.x, f.z) * engine::math::kRad2Deg;
+  float street = std::atan2(b.x - a.x, b.y - a.y) * engine::math::kRad2Deg;
+  float err = engine::math::deltaAngle(heading, street);
+  if (std::fabs(err) > 90) err = engine::math::deltaAngle(heading, street + 180);
+  if (std::fabs(err) > std::min(band, 30.0f)) return;
+  // Eased out over about a second; the yaw rate is set each step, as keepUpright does for
+  // the roll, so the bus neither overshoots nor swings back.
+  const float rate = std::clamp(err * engine::math::kDeg2Rad * 1.5f, -0.15f, 0.15f);
+  rb.angularVelocity.y += (rate - rb.angularVelocity.y) * 0.5f;
 }
 
 void VehicleController::OnCollisionEnter(engine::Collision& c) {
@@ -333,6 +363,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("processInput", &VehicleController::processInput)
       .field("bumpRestitution", &VehicleController::bumpRestitution)
       .field("scrapeAngle", &VehicleController::scrapeAngle)
+      .field("straightAssist", &VehicleController::straightAssist)
       .state("steerInput", &VehicleController::steerInput)
       .state("throttleInput", &VehicleController::throttleInput)
       .state("brakeInput", &VehicleController::brakeInput)

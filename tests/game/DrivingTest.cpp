@@ -108,3 +108,48 @@ TEST_F(Junctions, LevelTwosRightTurnEndsOnTheRoadNotAgainstTheCornerBuilding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A keyboard player's lane change on a straight street: a tap one way, a tap back, then only
+// the accelerator. The bus must end up pointing down the street again, not creep at a few
+// degrees onto the pavement.
+TEST_F(Junctions, AfterATapAndATapBackTheBusHoldsTheStreet) {
+  struct Taps {
+    const char* first;
+    float firstHold;
+    const char* second;
+    float secondHold;
+  };
+  for (const Taps& t : std::vector<Taps>{{"LeftArrow", 0.25f, "RightArrow", 0.15f},
+                                         {"RightArrow", 0.15f, "LeftArrow", 0.3f},
+                                         {"LeftArrow", 0.2f, nullptr, 0}}) {
+    SCOPED_TRACE(std::string(t.first) + " " + std::to_string(t.firstHold));
+    play(2);
+    const float startX = at().x;
+    std::cout << "[ measured ] start " << at().x << " " << at().z << " heading " << heading() << "\n";
+    for (int i = 0; i < 600 && v->speed() < 28 * kKmh; ++i) drive(30);
+    auto hold = [&](const char* key, float seconds) {
+      if (key == nullptr) return;
+      world.input().keyDown(key);
+      for (float s = 0; s < seconds; s += static_cast<float>(kDt)) drive(30);
+      world.input().keyUp(key);
+    };
+    hold(t.first, t.firstHold);
+    for (int i = 0; i < 20; ++i) drive(30);
+    hold(t.second, t.secondHold);
+    for (int i = 0; i < 90; ++i) drive(30);
+    const float settledX = at().x;
+    for (int i = 0; i < 180; ++i) drive(30);
+    const float err = engine::math::deltaAngle(heading(), 0);
+    const float yawRate = bus->GetComponent<engine::Rigidbody>()->angularVelocity.y * engine::math::kRad2Deg;
+    std::cout << "[ measured ] heading error " << err << " deg, yaw " << yawRate << " deg/s, creep "
+              << at().x - settledX << " m in 3 s, off the start line " << at().x - startX << " m, at z " << at().z
+              << "\n";
+    EXPECT_LT(std::fabs(err), 1.0f) << "points down the street";
+    EXPECT_LT(std::fabs(at().x - settledX), 0.6f) << "does not creep across the street";
+    EXPECT_TRUE(hits->hits.empty()) << hits->hits.front();
+  }
+}
+
+}  // namespace
