@@ -12,6 +12,7 @@
 #include "engine/UI.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/cameras/VehicleCameraController.h"
 #include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"
 #include "tests/RealScenesFixture.h"
@@ -150,6 +151,35 @@ TEST_F(Junctions, AfterATapAndATapBackTheBusHoldsTheStreet) {
     EXPECT_LT(std::fabs(at().x - settledX), 0.6f) << "does not creep across the street";
     EXPECT_TRUE(hits->hits.empty()) << hits->hits.front();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The second view (the orbit the player turns by dragging): after level 2's right turn at
+// A3, with the view not touched, it comes round behind the bus so the road ahead shows; a
+// view just turned while the bus stands stays where the player put it for a while.
+TEST_F(Junctions, TheOrbitViewComesBackBehindTheBusAfterATurn) {
+  play(2);
+  auto* cam = world.findObjectOfType<game::VehicleCameraController>();
+  world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/CameraButton"), {0, 0}, {0, 0}});
+  world.frame(kDt);
+  ASSERT_EQ(cam->mode, game::VehicleCameraController::Mode::MouseOrbit);
+  auto offBehind = [&] { return std::fabs(engine::math::deltaAngle(heading(), yawOf(cam->transform().forward()))); };
+  // Standing, the player looks round to the side, and the view stays there.
+  cam->isdragging(true);
+  world.input().setAxis("Mouse X", -9);  // 45 degrees a frame to the left at horizontalSpeed 5
+  for (int i = 0; i < 2; ++i) world.frame(kDt);
+  world.input().setAxis("Mouse X", 0);
+  cam->isdragging(false);
+  for (int i = 0; i < 120; ++i) world.frame(kDt);
+  EXPECT_GT(offBehind(), 80) << "a view just turned while the bus stands is left alone";
+
+  takeJunction(15, -70, "RightArrow", 90);
+  for (int i = 0; i < 60; ++i) drive(15);
+  std::cout << "[ measured ] orbit view " << offBehind() << " deg off behind the bus 5 s after the turn\n";
+  EXPECT_LT(offBehind(), 15) << "the road ahead is in view again";
 }
 
 }  // namespace
