@@ -11,6 +11,7 @@
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/world/RoadNetwork.h"
 
@@ -78,6 +79,13 @@ void VehicleController::Awake() {
     box.center = bodyCenter;
     box.size = bodySize;
   }
+  // Where the nose is, for looking for a wall in front of it.
+  noseZ_ = 0;
+  for (engine::BoxCollider* box : gameObject().GetComponentsInChildren<engine::BoxCollider>(true)) {
+    const engine::Vec3 local = transform().inverseTransformPoint(box->transform().transformPoint(box->center));
+    noseZ_ = std::max(noseZ_, local.z + 0.5f * std::fabs(engine::Vec3(box->size).z));
+  }
+  if (!(noseZ_ > 0) || !std::isfinite(noseZ_)) noseZ_ = 0.5f * bodySize.z;
   applyTuning(*rb);
 }
 
@@ -224,6 +232,7 @@ void VehicleController::FixedUpdate() {
   }
 
   keepUpright(*rb);
+  pivotOffWall(wantedSteer, throttle, time().fixedDeltaTime);
   swingAlongWall(*rb, time().fixedDeltaTime);
   holdStreet(*rb, wantedSteer);
   const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
@@ -260,6 +269,52 @@ void VehicleController::swingAlongWall(engine::Rigidbody& rb, float dt) {
   // Turned on the spot by the contact rather than by the tyres, which would hold the nose
   // against the wall: set the yaw rate each step, as keepUpright does for the roll.
   rb.angularVelocity.y = std::clamp(err * 6.0f, -1.5f, 1.5f);
+}
+
+bool VehicleController::wallAhead(engine::Vec3& normal) {
+  // From just in front of the nose forward, and, in case the nose is already pressed into
+  // the wall, from a little inside the wall back toward the bus (a building's faces are hit
+  // from either side; only the wall's line is wanted, not which way it faces).
+  const engine::Transform& t = transform();
+  const engine::Vec3 f = t.forward();
+  const engine::Vec3 right = t.right();
+  for (float across : {0.0f, -0.8f, 0.8f, -1.2f, 1.2f}) {
+    const engine::Vec3 nose = t.position() + t.up() * 1.2f + right * across + f * noseZ_;
+    engine::RaycastHit hit;
+    if ((engine::Physics::Raycast(nose + f * 0.02f, f, 0.8f, engine::Physics::DefaultRaycastLayers, hit) &&
+         hit.rigidbody == nullptr) ||
+        (engine::Physics::Raycast(nose + f * 0.6f, -f, 0.58f, engine::Physics::DefaultRaycastLayers, hit) &&
+         hit.rigidbody == nullptr)) {
+      normal = engine::Vec3(hit.normal.x, 0, hit.normal.z);
+      if (glm::length(normal) < 0.5f) continue;
+      normal = glm::normalize(normal);
+      return true;
+    }
+  }
+  return false;
+}
+
+void VehicleController::pivotOffWall(float wantedSteer, float throttle, float dt) {
+  // Nose against a wall, the wheels turned and the accelerator down, and going nowhere: the
+  // player wants off it, so the bus swings round along the wall to the side it is steered,
+  // as a glancing hit does, instead of standing with its tyres pushing it into the bricks.
+  const bool pushing = scrapeLeft_ <= 0 && std::fabs(wantedSteer) >= 0.3f && throttle > 0 && std::fabs(speed_) < 0.7f;
+  stuckFor_ = pushing ? stuckFor_ + dt : 0;
+  if (stuckFor_ < 0.3f) return;
+  stuckFor_ = 0;
+  engine::Vec3 n;
+  if (!wallAhead(n)) return;
+  engine::Vec3 f = transform().forward();
+  f.y = 0;
+  if (glm::length(f) < 0.5f) return;
+  f = glm::normalize(f);
+  const engine::Vec3 right(f.z, 0, -f.x);  // the bus's right on the ground (+x for a bus facing +z)
+  engine::Vec3 along(n.z, 0, -n.x);
+  if (glm::dot(along, right) * wantedSteer < 0) along = -along;
+  // Past about 115 degrees it is a turn round, not a pivot: reversing is the way out.
+  if (glm::dot(along, f) < -0.42f) return;
+  scrapeAlong_ = along;
+  scrapeLeft_ = 1.2f;
 }
 
 void VehicleController::holdStreet(engine::Rigidbody& rb, float wantedSteer) {
@@ -339,6 +394,7 @@ void VehicleController::ResetVehicle() {
   speed_ = 0;
   steer_ = 0;
   scrapeLeft_ = 0;
+  stuckFor_ = 0;
 }
 
 void VehicleController::describe(engine::Kind<VehicleController>& k) {

@@ -107,12 +107,16 @@ class VehicleController : public engine::Component {
   void keepUpright(engine::Rigidbody& rb);
   void swingAlongWall(engine::Rigidbody& rb, float dt);
   void holdStreet(engine::Rigidbody& rb, float wantedSteer);
+  void pivotOffWall(float wantedSteer, float throttle, float dt);
+  bool wallAhead(engine::Vec3& normal);
 
   float speed_ = 0;
   float steerAngle_ = 0;               // degrees, as applied on the last step
   float steer_ = 0;                    // -1..1, where the wheels have got to on their way to steerInput
   engine::Vec3 scrapeAlong_{0, 0, 0};  // the wall's direction the bus was scraped along
   float scrapeLeft_ = 0;               // seconds the swing along it may still take
+  float stuckFor_ = 0;                 // seconds steered and driven into something without moving
+  float noseZ_ = 6;                    // the front of the bus's colliders, in its space
   engine::Ref<engine::Rigidbody> body_;
   engine::Ref<engine::RoadNetwork> roads_;
   bool roadsLooked_ = false;

@@ -183,3 +183,30 @@ TEST_F(Junctions, TheOrbitViewComesBackBehindTheBusAfterATurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level 2's right turn at A3 begun late, the nose already over the far kerb: the bus runs
+// nose first into the corner building. With the key still held and the accelerator down it
+// swings off the wall and on into row 3, rather than standing until the player reverses.
+TEST_F(Junctions, ALateRightTurnIntoTheCornerBuildingPivotsOffItWithTheKeyHeld) {
+  struct Case {
+    float turnZ, kmh;
+  };
+  // From -60 the nose is over the far kerb when the key goes down (on the old handling the
+  // bus stood against the building at about 40 degrees); from -62 it just clears the corner.
+  for (const Case& c : {Case{-60, 12}, Case{-60, 16}, Case{-62, 20}}) {
+    SCOPED_TRACE(std::to_string(c.turnZ) + " at " + std::to_string(c.kmh));
+    play(2);
+    takeJunction(c.kmh, c.turnZ, "RightArrow", 90);
+    std::cout << "[ measured ] late right from " << c.turnZ << " at " << c.kmh << ": key held " << held << " s, at "
+              << at().x << " " << at().z << ", heading " << heading() << ", " << v->speed() / kKmh << " km/h\n";
+    held = 0;
+    EXPECT_GT(at().x, -285) << "on along row 3";
+    EXPECT_GT(at().z, -65.5f);
+    EXPECT_LT(at().z, -53.5f);
+    EXPECT_GT(v->speed(), (c.kmh - 4) * kKmh);
+  }
+}
+
+}  // namespace
