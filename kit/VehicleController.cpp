@@ -11,7 +11,9 @@
 #include "engine/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/world/RoadNetwork.h"
 
 namespace kit {
 
@@ -77,6 +79,13 @@ void VehicleController::Awake() {
     box.center = bodyCenter;
     box.size = bodySize;
   }
+  // Where the nose is, for looking for a wall in front of it.
+  noseZ_ = 0;
+  for (engine::BoxCollider* box : gameObject().GetComponentsInChildren<engine::BoxCollider>(true)) {
+    const engine::Vec3 local = transform().inverseTransformPoint(box->transform().transformPoint(box->center));
+    noseZ_ = std::max(noseZ_, local.z + 0.5f * std::fabs(engine::Vec3(box->size).z));
+  }
+  if (!(noseZ_ > 0) || !std::isfinite(noseZ_)) noseZ_ = 0.5f * bodySize.z;
   applyTuning(*rb);
 }
 
@@ -223,7 +232,9 @@ void VehicleController::FixedUpdate() {
   }
 
   keepUpright(*rb);
+  pivotOffWall(wantedSteer, throttle, time().fixedDeltaTime);
   swingAlongWall(*rb, time().fixedDeltaTime);
+  holdStreet(*rb, wantedSteer);
   const float aero = std::max(0.0f, finiteOr(aeroDrag, 0));
   rb->AddForce(-aero * glm::length(rb->velocity) * rb->velocity);
 }
@@ -258,6 +269,80 @@ void VehicleController::swingAlongWall(engine::Rigidbody& rb, float dt) {
   // Turned on the spot by the contact rather than by the tyres, which would hold the nose
   // against the wall: set the yaw rate each step, as keepUpright does for the roll.
   rb.angularVelocity.y = std::clamp(err * 6.0f, -1.5f, 1.5f);
+}
+
+bool VehicleController::wallAhead(engine::Vec3& normal) {
+  // From just in front of the nose forward, and, in case the nose is already pressed into
+  // the wall, from a little inside the wall back toward the bus (a building's faces are hit
+  // from either side; only the wall's line is wanted, not which way it faces).
+  const engine::Transform& t = transform();
+  const engine::Vec3 f = t.forward();
+  const engine::Vec3 right = t.right();
+  for (float across : {0.0f, -0.8f, 0.8f, -1.2f, 1.2f}) {
+    const engine::Vec3 nose = t.position() + t.up() * 1.2f + right * across + f * noseZ_;
+    engine::RaycastHit hit;
+    if ((engine::Physics::Raycast(nose + f * 0.02f, f, 0.8f, engine::Physics::DefaultRaycastLayers, hit) &&
+         hit.rigidbody == nullptr) ||
+        (engine::Physics::Raycast(nose + f * 0.6f, -f, 0.58f, engine::Physics::DefaultRaycastLayers, hit) &&
+         hit.rigidbody == nullptr)) {
+      normal = engine::Vec3(hit.normal.x, 0, hit.normal.z);
+      if (glm::length(normal) < 0.5f) continue;
+      normal = glm::normalize(normal);
+      return true;
+    }
+  }
+  return false;
+}
+
+void VehicleController::pivotOffWall(float wantedSteer, float throttle, float dt) {
+  // Nose against a wall, the wheels turned and the accelerator down, and going nowhere: the
+  // player wants off it, so the bus swings round along the wall to the side it is steered,
+  // as a glancing hit does, instead of standing with its tyres pushing it into the bricks.
+  const bool pushing = scrapeLeft_ <= 0 && std::fabs(wantedSteer) >= 0.3f && throttle > 0 && std::fabs(speed_) < 0.7f;
+  stuckFor_ = pushing ? stuckFor_ + dt : 0;
+  if (stuckFor_ < 0.3f) return;
+  stuckFor_ = 0;
+  engine::Vec3 n;
+  if (!wallAhead(n)) return;
+  engine::Vec3 f = transform().forward();
+  f.y = 0;
+  if (glm::length(f) < 0.5f) return;
+  f = glm::normalize(f);
+  const engine::Vec3 right(f.z, 0, -f.x);  // the bus's right on the ground (+x for a bus facing +z)
+  engine::Vec3 along(n.z, 0, -n.x);
+  if (glm::dot(along, right) * wantedSteer < 0) along = -along;
+  // Past about 115 degrees it is a turn round, not a pivot: reversing is the way out.
+  if (glm::dot(along, f) < -0.42f) return;
+  scrapeAlong_ = along;
+  scrapeLeft_ = 1.2f;
+}
+
+void VehicleController::holdStreet(engine::Rigidbody& rb, float wantedSteer) {
+  const float band = finiteOr(straightAssist, 0);
+  if (!(band > 0) || rb.isKinematic || wantedSteer != 0 || std::fabs(steer_) > 0.02f || speed_ < 3 || scrapeLeft_ > 0)
+    return;
+  if (!roadsLooked_ || (roads_.get() != nullptr && !roads_->enabled())) {
+    roads_ = engine::roads::find(world());
+    roadsLooked_ = true;
+  }
+  const engine::RoadNetwork* net = roads_.get();
+  if (net == nullptr) return;
+  const engine::Vec3 p = transform().position();
+  const engine::RoadNetwork::Spot spot = net->nearest({p.x, p.z});
+  if (spot.edge < 0 || spot.distance > net->width * 0.5f + 2) return;
+  const engine::Vec2 a = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge]));
+  const engine::Vec2 b = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge + 1]));
+  const engine::Vec3 f = transform().forward();
+  if (std::fabs(f.y) > 0.3f) return;  // on a ramp's lip or falling, not driving down a street
+  const float heading = std::atan2(f.x, f.z) * engine::math::kRad2Deg;
+  float street = std::atan2(b.x - a.x, b.y - a.y) * engine::math::kRad2Deg;
+  float err = engine::math::deltaAngle(heading, street);
+  if (std::fabs(err) > 90) err = engine::math::deltaAngle(heading, street + 180);
+  if (std::fabs(err) > std::min(band, 30.0f)) return;
+  // Eased out over about a second; the yaw rate is set each step, as keepUpright does for
+  // the roll, so the bus neither overshoots nor swings back.
+  const float rate = std::clamp(err * engine::math::kDeg2Rad * 1.5f, -0.15f, 0.15f);
+  rb.angularVelocity.y += (rate - rb.angularVelocity.y) * 0.5f;
 }
 
 void VehicleController::OnCollisionEnter(engine::Collision& c) {
@@ -309,6 +394,7 @@ void VehicleController::ResetVehicle() {
   speed_ = 0;
   steer_ = 0;
   scrapeLeft_ = 0;
+  stuckFor_ = 0;
 }
 
 void VehicleController::describe(engine::Kind<VehicleController>& k) {
@@ -333,6 +419,7 @@ void VehicleController::describe(engine::Kind<VehicleController>& k) {
       .field("processInput", &VehicleController::processInput)
       .field("bumpRestitution", &VehicleController::bumpRestitution)
       .field("scrapeAngle", &VehicleController::scrapeAngle)
+      .field("straightAssist", &VehicleController::straightAssist)
       .state("steerInput", &VehicleController::steerInput)
       .state("throttleInput", &VehicleController::throttleInput)
       .state("brakeInput", &VehicleController::brakeInput)

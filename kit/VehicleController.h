@@ -15,7 +15,8 @@
 
 namespace engine {
 class Rigidbody;
-}
+class RoadNetwork;
+}  // namespace engine
 
 namespace kit {
 
@@ -78,6 +79,12 @@ class VehicleController : public engine::Component {
   // scraped, not hit: the bus swings round along it and drives on, instead of standing nose
   // into it with its tyres holding it there. Steeper hits bump off as above.
   float scrapeAngle = 65;
+  // With no steering asked for and the wheels straight, a heading within this many degrees
+  // of the street the bus is on is eased onto it, as a bus's self-centring steering does: a
+  // tap on a key leaves the bus pointing down the street, not creeping onto the pavement at
+  // a few degrees. Wider angles (letting go in a turn) are left alone. 0 switches it off;
+  // off the town's streets (no road plan) it does nothing.
+  float straightAssist = 8;
 
   // Signed forward speed (m/s) as of the start of the last physics step.
   float speed() const { return speed_; }
@@ -99,13 +106,20 @@ class VehicleController : public engine::Component {
   void complain(const std::string& what);
   void keepUpright(engine::Rigidbody& rb);
   void swingAlongWall(engine::Rigidbody& rb, float dt);
+  void holdStreet(engine::Rigidbody& rb, float wantedSteer);
+  void pivotOffWall(float wantedSteer, float throttle, float dt);
+  bool wallAhead(engine::Vec3& normal);
 
   float speed_ = 0;
   float steerAngle_ = 0;               // degrees, as applied on the last step
   float steer_ = 0;                    // -1..1, where the wheels have got to on their way to steerInput
   engine::Vec3 scrapeAlong_{0, 0, 0};  // the wall's direction the bus was scraped along
   float scrapeLeft_ = 0;               // seconds the swing along it may still take
+  float stuckFor_ = 0;                 // seconds steered and driven into something without moving
+  float noseZ_ = 6;                    // the front of the bus's colliders, in its space
   engine::Ref<engine::Rigidbody> body_;
+  engine::Ref<engine::RoadNetwork> roads_;
+  bool roadsLooked_ = false;
   engine::RaycastVehicle sim_;
   std::vector<engine::WheelSetup> setups_;
   std::vector<std::size_t> simWheel_;  // entry i: wheel i's index in sim_, or past its end when left out

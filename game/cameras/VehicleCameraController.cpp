@@ -163,6 +163,15 @@ const kit::VehicleController* vehicleOf(engine::Transform* t) {
 }
 }  // namespace
 
+namespace {
+// The orbit's swing back behind the bus: after this long untouched while the bus moves faster
+// than kOrbitReturnSpeed (m/s), or this long while it stands; at kOrbitReturnRate (1/s).
+constexpr float kOrbitHoldSeconds = 1.5f;
+constexpr float kOrbitStandingHoldSeconds = 5;
+constexpr float kOrbitReturnSpeed = 0.5f;
+constexpr float kOrbitReturnRate = 1.2f;
+}  // namespace
+
 void VehicleCameraController::followStep(float dt) {
   engine::Transform* t = target.get();
   if (t == nullptr) return;
@@ -355,6 +364,18 @@ void VehicleCameraController::orbitStep(float dt) {
     m_orbitX += in.GetAxis("Mouse X") * o.horizontalSpeed;
     m_orbitY -= in.GetAxis("Mouse Y") * o.verticalSpeed;
     o.distance -= in.GetAxis("Mouse ScrollWheel") * o.distanceSpeed;
+    m_orbitIdle = 0;
+  } else {
+    m_orbitIdle += dt;
+    // A view the player turned stays put for a while when the bus stands, so it can be
+    // looked round; once the bus moves, or after a longer wait, the view drifts back behind
+    // it, or after a turn the road ahead would be off the screen.
+    const kit::VehicleController* bus = vehicleOf(t);
+    const bool moving = bus != nullptr && std::fabs(bus->speed()) > kOrbitReturnSpeed;
+    if (bus != nullptr && (m_orbitIdle > kOrbitStandingHoldSeconds || (moving && m_orbitIdle > kOrbitHoldSeconds))) {
+      const float behind = t->eulerAngles().y;
+      m_orbitX += math::deltaAngle(m_orbitX, behind) * std::min(1.0f, kOrbitReturnRate * dt);
+    }
   }
   m_orbitY = std::clamp(m_orbitY, o.minVerticalAngle, o.maxVerticalAngle);
   o.distance = std::clamp(o.distance, o.minDistance, o.maxDistance);

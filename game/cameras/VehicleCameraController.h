@@ -88,6 +88,8 @@ class VehicleCameraController : public engine::Component {
   float m_orbitY = 0;
   float m_orbitDistance = 0;
   bool isdrag = false;
+  // Seconds since the orbit surface was let go, for the swing back behind a moving bus.
+  float m_orbitIdle = 0;
   // How far out the chase camera may stand (1 = the full distance): cut at once by scenery,
   // eased back out.
   float m_pullIn = -1;

@@ -541,31 +541,48 @@ namespace {
 TEST_F(Handling, WithTheAcceleratorHeldAGlancingHitSlidesAlongTheWall) {
   struct Case {
     float kmh, angle;  // approach speed, degrees between the heading and the wall
+    float steer;       // held from the start
     bool slides;
   };
   const Case cases[] = {
-      {25, 45, true},
-      {25, 60, true},
-      {40, 60, true},   // a corner clipped on a turn
-      {25, 80, false},  // nose into the wall
+      {25, 45, 0, true},  {25, 60, 0, true}, {40, 60, 0, true},  // a corner clipped on a turn
+      {25, 80, 0, false},                                        // nose into the wall
+      {15, 80, 1, true},   // nose into it, steered away along it: pivots off and drives on
+      {12, 88, -1, true},  // the other way along it
+      {20, 88, 1, true},   // a late turn into a corner building, full lock held
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kmh) + " km/h at " + std::to_string(c.angle));
+    SCOPED_TRACE(std::to_string(c.kmh) + " km/h at " + std::to_string(c.angle) + ", steer " + std::to_string(c.steer));
     kit::VehicleController& v = place(1);
     engine::SceneObject& wall = world.createObject("Wall");
     wall.AddComponent<engine::BoxCollider>().size = {1, 6, 60};
     wall.transform().setEulerAngles({0, c.angle, 0});
     wall.transform().setPosition(v.transform().position() + engine::Vec3(0, 3, 20));
     v.gameObject().GetComponent<engine::Rigidbody>()->velocity = v.transform().forward() * (c.kmh * kKmh);
-    for (int i = 0; i < 200; ++i) {
+    // Steered cases: the player meets the wall, then turns the wheel and keeps the
+    // accelerator down.
+    int metAt = c.steer == 0 ? 0 : -1;
+    for (int i = 0; i < 600 && (metAt < 0 || i < metAt + 200); ++i) {
       v.throttleInput = v.speed() < c.kmh * kKmh ? 1.0f : 0.0f;
+      if (metAt < 0 && i > 25 && v.speed() < 0.3f * c.kmh * kKmh) metAt = i;
+      v.steerInput = metAt >= 0 ? c.steer : 0;
       world.frame(0.02);
     }
+    ASSERT_GE(metAt, 0) << "never met the wall";
     const float kmh = v.speed() / kKmh;
     const float heading = yawOf(v.transform().forward());
+    std::cout << "[ measured ] " << c.kmh << " km/h at " << c.angle << ", steer " << c.steer << ": " << kmh
+              << " km/h, heading " << heading << "\n";
     if (c.slides) {
       EXPECT_GT(kmh, c.kmh * 0.5f) << "driving on";
-      EXPECT_NEAR(heading, c.angle, 5) << "along the wall";
+      const float along = c.steer < 0 ? c.angle - 180 : c.angle;
+      if (c.steer == 0) {
+        EXPECT_NEAR(heading, along, 5) << "along the wall";
+      } else {
+        // Still steered, it turns on past the wall's line, away from it.
+        EXPECT_LT(std::fabs(v.transform().position().z), 21) << "not through the wall";
+        EXPECT_GT(std::fabs(engine::math::deltaAngle(0, heading)), 60) << "off the wall, not nose into it";
+      }
     } else {
       EXPECT_LT(std::fabs(kmh), 2);
     }
