@@ -36,6 +36,10 @@ class GuidanceTest : public RealScenesFixture {
     load("GamePlay");
   }
   SceneObject& bus() { return *world.findPath("Cars/Bus1"); }
+  void confirmBriefing() {
+    world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+    run(0.1);
+  }
   SceneObject& at(const std::string& path) {
     SceneObject* o = world.findPath(path);
     EXPECT_NE(o, nullptr) << path;
@@ -79,9 +83,20 @@ TEST_F(GuidanceTest, TheLevelFailedDialogSaysWhyTheLevelWasLost) {
        },
        "In the water"},
       // The time trial's clock runs out.
-      {"time up", 2, 1, [](GuidanceTest&) { game::TimeTrialScript::currenttime = 0.05f; }, "Time up"},
+      {"time up", 2, 1,
+       [](GuidanceTest& t) {
+         t.confirmBriefing();
+         game::TimeTrialScript::currenttime = 0.05f;
+       },
+       "Time up"},
       // A smash whose revive offer runs out untouched.
       {"smashed", 3, 1, [](GuidanceTest& t) { t.at("Canvas/HUD/RevivePanel").SetActive(true); }, "Smashed"},
+      // Off the deck of arcade track 10 into the sea: told, not silently restarted.
+      {"fell off the track", 3, 10,
+       [](GuidanceTest& t) {
+         t.bus().transform().setPosition(t.at("HurdleTracks/Track10/Sea/Water").transform().position());
+       },
+       "You fell off the track"},
   };
   for (const Case& c : cases) {
     play(c.mode, c.level);
