@@ -16,11 +16,11 @@ TEST(RevivePanelRing, IsABandSweptClockwiseByTheFillAmount) {
     int origin;
     float amount, from, sweep;
   } cases[] = {
-      {2, 1.0f, -0.5f * kPi, 2 * kPi},  // full, from the top
+      {2, 1.0f, -0.5f * kPi, 2 * kPi},      // full, from the top
       {2, 0.25f, -0.5f * kPi, 0.5f * kPi},  // a quarter: top round to the right (y down)
-      {0, 0.5f, 0.5f * kPi, kPi},  // from the bottom
-      {2, 0.0f, -0.5f * kPi, 0},  // empty
-      {2, 1.7f, -0.5f * kPi, 2 * kPi},  // clamped
+      {0, 0.5f, 0.5f * kPi, kPi},           // from the bottom
+      {2, 0.0f, -0.5f * kPi, 0},            // empty
+      {2, 1.7f, -0.5f * kPi, 2 * kPi},      // clamped
   };
   for (const Case& c : cases) {
     const frontend::RingArc a = frontend::ringArc(100, 50, 150, 150, c.origin, c.amount);

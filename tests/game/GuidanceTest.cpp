@@ -444,6 +444,44 @@ TEST_F(GuidanceTest, TheHotelBaysHaveTheirGroundAndTheValetBayIsClear) {
 
 // RESET in a route level goes back to the last reset point passed, in the lane and facing
 // on along the route, not to the level's start.
+// The left turn onto the race's south bridge, taken too wide: the bus runs off onto the grass
+// between the road and the river and on toward the water at turning speed. The bank's guard
+// rail stops it; the bridge itself stays open.
+TEST_F(GuidanceTest, ARunWideTowardTheRiverStopsAtTheBank) {
+  constexpr float kSpeed = 38 / 3.6f;
+  struct Case {
+    const char* what;
+    Vec3 from;
+    float heading;
+    bool reaches;  // the far bank
+  } cases[] = {
+      {"north of the bridge", {199, 0.5f, -160}, 90, false},
+      {"south of the bridge", {199, 0.5f, -200}, 90, false},
+      {"on the bridge", {199, 0.5f, -183}, 90, true},
+  };
+  for (const Case& c : cases) {
+    play(2, 5);
+    confirmBriefing();
+    run(6);  // the countdown
+    auto* body = bus().GetComponent<engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    bus().transform().setPosition(c.from);
+    bus().transform().setEulerAngles({0, c.heading, 0});
+    body->velocity = {kSpeed, 0, 0};
+    auto* input = world.findObjectOfType<game::VehicleStandardInput>();
+    ASSERT_NE(input, nullptr);
+    input->SetRaceInput(1);  // and the throttle held
+    run(4);
+    EXPECT_FALSE(game::GameplayScript::isGameComplete)
+        << c.what << ": " << world.findObjectOfType<game::GameplayScript>()->failReason();
+    const float x = bus().transform().position().x;
+    if (c.reaches)
+      EXPECT_GT(x, 215) << c.what;
+    else
+      EXPECT_LT(x, 210) << c.what;
+  }
+}
+
 TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute) {
   struct Case {
     int mode, level;
