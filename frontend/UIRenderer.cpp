@@ -44,10 +44,11 @@ ImTextureID imTexture(unsigned glName) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(glName));  // NOLINT(performance-no-int-to-ptr)
 }
 
-enum class Shape { Rect, Circle, Rounded, Flame };
+enum class Shape { Rect, Circle, Rounded, Flame, Ring };
 Shape builtinShape(const std::string& sprite) {
   if (sprite == "circle" || sprite == "Knob") return Shape::Circle;
   if (sprite == "UISprite" || sprite == "rounded") return Shape::Rounded;
+  if (sprite == "ring") return Shape::Ring;
   if (sprite.size() == 6 && sprite.compare(0, 5, "flame") == 0 && sprite[5] >= '1' && sprite[5] <= '4')
     return Shape::Flame;
   return Shape::Rect;
@@ -107,6 +108,38 @@ std::vector<Vec2> ellipseFan(const ui::Rect& r, int origin, float amount) {
 }  // namespace
 
 bool isDrawnShape(const std::string& sprite) { return builtinShape(sprite) != Shape::Rect; }
+
+RingArc ringArc(float x, float yTop, float w, float hgt, int origin, float amount) {
+  // Bottom, right, top, left, as the radial fill origins go; y points down on screen.
+  static constexpr float kStart[4] = {0.5f * engine::math::kPi, 0, -0.5f * engine::math::kPi, engine::math::kPi};
+  RingArc a;
+  const float outer = std::min(w, hgt) * 0.5f;
+  a.thickness = outer * 0.22f;
+  a.radius = outer - a.thickness * 0.5f;
+  a.cx = x + w * 0.5f;
+  a.cy = yTop + hgt * 0.5f;
+  a.from = kStart[std::clamp(origin, 0, 3)];
+  a.to = a.from + std::clamp(amount, 0.0f, 1.0f) * 2 * engine::math::kPi;
+  return a;
+}
+
+namespace {
+
+// The band is drawn whole, faint, under the part that is filled, so that an emptying ring
+// still reads as a ring.
+void drawRing(ImDrawList* dl, const ui::Rect& r, float h, int origin, float amount, ImU32 col) {
+  const ImVec2 tl = topLeft(r, h);
+  const RingArc a = ringArc(tl.x, tl.y, r.w, r.h, origin, amount);
+  const ImVec2 c(a.cx, a.cy);
+  const ImU32 faint = (col & ~IM_COL32_A_MASK) | (((col >> IM_COL32_A_SHIFT) & 0xFF) / 4 << IM_COL32_A_SHIFT);
+  dl->AddCircle(c, a.radius, faint, 64, a.thickness);
+  if (a.to - a.from <= 1e-4f) return;
+  const int segments = std::max(2, static_cast<int>(64 * (a.to - a.from) / (2 * engine::math::kPi)) + 1);
+  dl->PathArcTo(c, a.radius, a.from, a.to, segments);
+  dl->PathStroke(col, ImDrawFlags_None, a.thickness);
+}
+
+}  // namespace
 
 UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   IMGUI_CHECKVERSION();
@@ -266,7 +299,9 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
     const Texture* tex = textures_.get(img->sprite);
     const Shape shape = tex ? Shape::Rect : builtinShape(img->sprite);
     const ui::FillShape fill = ui::fillShape(r, img->fillMethod, img->fillOrigin, img->fillAmount);
-    if (fill.radial) {
+    if (shape == Shape::Ring) {
+      drawRing(dl, r, h, img->fillOrigin, fill.radial ? static_cast<float>(img->fillAmount) : 1.0f, col);
+    } else if (fill.radial) {
       if (shape == Shape::Circle) {
         fan(dl, ellipseFan(r, img->fillOrigin, img->fillAmount), r, h, col, false);
       } else if (tex) {

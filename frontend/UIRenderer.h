@@ -31,6 +31,16 @@ namespace frontend {
 // True for the sprite names drawn as a shape of their own ("circle", "rounded", ...).
 bool isDrawnShape(const std::string& sprite);
 
+// A "ring" image filled radially: a band round the middle of its rectangle, swept clockwise
+// from the fill origin. Angles are in screen terms (y down), as the draw list takes them.
+struct RingArc {
+  float cx = 0, cy = 0;  // centre, top-left based
+  float radius = 0;      // to the middle of the band
+  float thickness = 0;
+  float from = 0, to = 0;  // radians; to - from is the filled part of a full turn
+};
+RingArc ringArc(float x, float yTop, float w, float hgt, int origin, float amount);
+
 class UIRenderer {
  public:
   // Needs a current OpenGL 3.3 context; one UIRenderer at a time (it owns the ImGui context).

@@ -518,6 +518,52 @@ struct Town {
     }
   }
 
+  // The banks of the river are a drop into the water: a low guard rail runs along both of
+  // them and across the channel's ends, as on real riverside roads, so that a bus that runs
+  // wide off a road is stopped at the bank instead of sliding in. It breaks only where a
+  // bridge crosses, and meets the bridge's own railings there.
+  void riverGuards() {
+    const double halfDeck = w / 2 + pav, railAt = halfDeck + 0.1, off = 0.4, piece = 20;
+    std::vector<std::pair<double, double>> gaps;  // z spans the bridges take on the banks
+    for (std::size_t e = 0; e < edges.size(); ++e)
+      if (crossesRiver(static_cast<int>(e))) {
+        const V2 a = nodes[edges[e].a].p, b = nodes[edges[e].b].p;
+        const double zMid = a.z + (b.z - a.z) * ((river.x0 + river.x1) / 2 - a.x) / (b.x - a.x);
+        gaps.emplace_back(zMid - railAt, zMid + railAt);
+      }
+    std::sort(gaps.begin(), gaps.end());
+    // One run of rail from `from` to `to` (metres along z, or along x for an end), cut into
+    // pieces so that each lands in the chunk it stands in.
+    auto run = [&](V2 from, V2 to) {
+      const V2 d = to - from;
+      const double len = std::sqrt(d.x * d.x + d.z * d.z);
+      if (len < 0.5) return;
+      const V2 u = d * (1 / len);
+      const double yaw = yawOf(u);
+      for (double s = 0; s < len - 1e-6; s += piece) {
+        const double t = std::min(s + piece, len);
+        const V2 c = from + u * ((s + t) / 2);
+        Mesh& m = sceneryAt(c);
+        m.box(kRail, {c.x, 0.0, c.z}, 0.35, 0.45, t - s, yaw);
+        m.box(kRail, {c.x, 0.9, c.z}, 0.15, 0.14, t - s, yaw);
+        for (double q = s; q < t - 1e-6; q += 4) {
+          const V2 p = from + u * q;
+          m.box(kRail, {p.x, 0.0, p.z}, 0.12, 0.95, 0.12, yaw);
+        }
+        solidAt(c).box({c.x, 0.0, c.z}, 0.35, 1.1, t - s, yaw);
+      }
+    };
+    for (const double x : {river.x0 - off, river.x1 + off}) {
+      double z = river.z0 - off;
+      for (const auto& [g0, g1] : gaps) {
+        run({x, z}, {x, g0});
+        z = g1;
+      }
+      run({x, z}, {x, river.z1 + off});
+    }
+    for (const double z : {river.z0 - off, river.z1 + off}) run({river.x0 - off, z}, {river.x1 + off, z});
+  }
+
   // Street lamps are objects of their own: a bus that clips one knocks it over and drives
   // on, and it stands up again where it was a few seconds later.
   struct Lamp {
@@ -1229,6 +1275,7 @@ struct Town {
     buildHotel();
     buildCarPark();
     buildRoads();  // lay-bys reserve their room before the blocks fill up
+    riverGuards();
     buildPark();
     for (const Json& b : desc.at("blocks"))
       fillBlock({b.at("x").at(0), b.at("x").at(1), b.at("z").at(0), b.at("z").at(1)}, b.at("style"));

@@ -79,6 +79,7 @@ void CheckCarFinalDestination::OnTriggerEnter(engine::Collider& other) {
   Log::Info("an opponent is home first: the race is lost");
   GameplayScript::isGameComplete = true;
   stopLevelClocks();
+  gms->FailBecause(fail::kBeaten);
   gms->ShowGameOver();
 }
 

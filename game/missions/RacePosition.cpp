@@ -5,6 +5,7 @@
 #include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/world/RoadNetwork.h"
+#include "game/missions/CheckPointScript.h"
 #include "game/missions/StartingTime.h"
 #include "game/progress/GameplayScript.h"
 
@@ -46,15 +47,32 @@ void RacePosition::measure() {
   field_ = field;
 }
 
+// A finish place belongs to a bus that crossed the line; a race that ended otherwise says
+// where the bus was running and what ended it.
+std::string RacePosition::resultLine() const {
+  const std::string where = "You were " + ordinal(place_) + " of " + std::to_string(field_);
+  if (CheckPointScript::isOver) return "You finished " + ordinal(place_) + " of " + std::to_string(field_);
+  const auto* gms = FindObjectOfType<GameplayScript>();
+  if (gms != nullptr && gms->carsReachedFinal > 0) return where + " when a car finished";
+  const std::string why = gms != nullptr ? gms->failReason() : std::string();
+  if (why == fail::kInTheWater) return where + " when you fell in the water";
+  if (why == fail::kTimeUp) return where + " when the time ran out";
+  if (why == fail::kSmashed) return where + " when the bus was smashed";
+  if (why == fail::kWrongWay) return where + " when you went the wrong way";
+  if (why == fail::kOffTrack) return where + " when you left the track";
+  return where + " when the race ended";
+}
+
 void RacePosition::Update() {
   if (ended_) return;
   if (GameplayScript::isGameComplete) {
     // The place the race ended in, as the result dialog says it.
     ended_ = true;
     if (text.get() != nullptr) text->gameObject().SetActive(false);
+    const std::string said = resultLine();
     for (auto& line : results)
       if (line.get() != nullptr) {
-        line->text = "You finished " + ordinal(place_) + " of " + std::to_string(field_);
+        line->text = said;
         line->gameObject().SetActive(true);
       }
     return;

@@ -28,6 +28,7 @@ class RacePosition : public engine::Component {
   int place() const { return place_; }
 
  private:
+  std::string resultLine() const;
   float toFinish(const engine::Vec3& p) const;
   void measure();
 

@@ -5,7 +5,9 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
+#include "game/Lookup.h"
 #include "game/missions/CheckPointScript.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/progress/GameplayScript.h"
 
@@ -67,7 +69,17 @@ void VehicleGameControl::splash() {
     waterParticels->transform().setParent(&transform());
   }
   Log::Info("Game Over");
-  Invoke("DisableParicles", 1);
+  // A fall ends the run with the failed dialog and its reason, as every other failure does:
+  // a silent restart left the player guessing what happened. Restart is one press away.
+  if (GameplayScript::isGameComplete) return;
+  GameplayScript::isGameComplete = true;
+  stopLevelClocks();
+  if (auto* stunt = FindObjectOfType<StuntFinalPosition>()) stunt->setEnabled(false);
+  withInstance<GameplayScript>("GameplayScript", "ShowGameOver()", [](GameplayScript& g) {
+    g.FailBecause(fail::kFellOff);
+    g.HideGameButtons();
+    g.ShowGameOver();
+  });
 }
 
 void VehicleGameControl::UpdateCount() {

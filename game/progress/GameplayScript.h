@@ -17,7 +17,8 @@ inline constexpr const char* kWrongWay = "Wrong way";
 inline constexpr const char* kInTheWater = "In the water";
 inline constexpr const char* kSmashed = "Smashed";
 inline constexpr const char* kOffTrack = "Off the track";
-inline constexpr const char* kBeaten = "Beaten to the finish";
+inline constexpr const char* kFellOff = "You fell off the track";
+inline constexpr const char* kBeaten = "Beaten — a car finished first";
 inline constexpr const char* kUnknown = "Try again";
 }  // namespace fail
 

@@ -39,10 +39,26 @@ void TimeTrialScript::Start() {
     return;
   }
   currenttime = limit;
+  if (mytext) mytext->text = ToMinuteSeconds(currenttime);
   engine::Log::Info("time trial level " + std::to_string(currentLevel) + ": " + std::to_string(currenttime) + " s");
 }
 
+// A trial is against the time the player can drive: the clock waits while the briefing is
+// up and, in a race, until the countdown lets the bus go. Both end by showing the driving
+// controls, so their showing is the start.
+bool TimeTrialScript::drivingMayStart() {
+  if (!GameplayScript::isGameStarted) return false;
+  auto* gms = FindObjectOfType<GameplayScript>();
+  if (gms == nullptr) return true;
+  const engine::ObjectRef& controls = gms->racingControls();
+  return !controls || controls->activeInHierarchy();
+}
+
 void TimeTrialScript::Update() {
+  if (!started_) {
+    if (!iscurrenttime || !drivingMayStart()) return;
+    started_ = true;
+  }
   if (currenttime >= 0 && iscurrenttime) {
     currenttime -= time().deltaTime;
     mytext->text = ToMinuteSeconds(currenttime);
@@ -73,6 +89,7 @@ void TimeTrialScript::describe(engine::Kind<TimeTrialScript>& k) {
       .state("mytext", &T::mytext)
       .state("currentLevel", &T::currentLevel)
       .state("remainingTime", &T::remainingTime)
+      .state("started", &T::started_)
       .op("showgameover", &T::showgameover)
       .op("GetRemainingTime", &T::GetRemainingTime);
 }

@@ -23,9 +23,11 @@ class TimeTrialScript : public engine::Component {
 
  private:
   static std::string ToMinuteSeconds(float time);
+  bool drivingMayStart();
   engine::Ref<engine::Text> mytext;
   int currentLevel = 0;
   int remainingTime = 0;
+  bool started_ = false;  // latched: a later pause or dialog is the time scale's business
 };
 
 }  // namespace game

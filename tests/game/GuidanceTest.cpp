@@ -36,6 +36,10 @@ class GuidanceTest : public RealScenesFixture {
     load("GamePlay");
   }
   SceneObject& bus() { return *world.findPath("Cars/Bus1"); }
+  void confirmBriefing() {
+    world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+    run(0.1);
+  }
   SceneObject& at(const std::string& path) {
     SceneObject* o = world.findPath(path);
     EXPECT_NE(o, nullptr) << path;
@@ -79,9 +83,20 @@ TEST_F(GuidanceTest, TheLevelFailedDialogSaysWhyTheLevelWasLost) {
        },
        "In the water"},
       // The time trial's clock runs out.
-      {"time up", 2, 1, [](GuidanceTest&) { game::TimeTrialScript::currenttime = 0.05f; }, "Time up"},
+      {"time up", 2, 1,
+       [](GuidanceTest& t) {
+         t.confirmBriefing();
+         game::TimeTrialScript::currenttime = 0.05f;
+       },
+       "Time up"},
       // A smash whose revive offer runs out untouched.
       {"smashed", 3, 1, [](GuidanceTest& t) { t.at("Canvas/HUD/RevivePanel").SetActive(true); }, "Smashed"},
+      // Off the deck of arcade track 10 into the sea: told, not silently restarted.
+      {"fell off the track", 3, 10,
+       [](GuidanceTest& t) {
+         t.bus().transform().setPosition(t.at("HurdleTracks/Track10/Sea/Water").transform().position());
+       },
+       "You fell off the track"},
   };
   for (const Case& c : cases) {
     play(c.mode, c.level);
@@ -440,6 +455,44 @@ TEST_F(GuidanceTest, TheHotelBaysHaveTheirGroundAndTheValetBayIsClear) {
 
 // RESET in a route level goes back to the last reset point passed, in the lane and facing
 // on along the route, not to the level's start.
+// The left turn onto the race's south bridge, taken too wide: the bus runs off onto the grass
+// between the road and the river and on toward the water at turning speed. The bank's guard
+// rail stops it; the bridge itself stays open.
+TEST_F(GuidanceTest, ARunWideTowardTheRiverStopsAtTheBank) {
+  constexpr float kSpeed = 38 / 3.6f;
+  struct Case {
+    const char* what;
+    Vec3 from;
+    float heading;
+    bool reaches;  // the far bank
+  } cases[] = {
+      {"north of the bridge", {199, 0.5f, -160}, 90, false},
+      {"south of the bridge", {199, 0.5f, -200}, 90, false},
+      {"on the bridge", {199, 0.5f, -183}, 90, true},
+  };
+  for (const Case& c : cases) {
+    play(2, 5);
+    confirmBriefing();
+    run(6);  // the countdown
+    auto* body = bus().GetComponent<engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    bus().transform().setPosition(c.from);
+    bus().transform().setEulerAngles({0, c.heading, 0});
+    body->velocity = {kSpeed, 0, 0};
+    auto* input = world.findObjectOfType<game::VehicleStandardInput>();
+    ASSERT_NE(input, nullptr);
+    input->SetRaceInput(1);  // and the throttle held
+    run(4);
+    EXPECT_FALSE(game::GameplayScript::isGameComplete)
+        << c.what << ": " << world.findObjectOfType<game::GameplayScript>()->failReason();
+    const float x = bus().transform().position().x;
+    if (c.reaches)
+      EXPECT_GT(x, 215) << c.what;
+    else
+      EXPECT_LT(x, 210) << c.what;
+  }
+}
+
 TEST_F(GuidanceTest, ResetInARouteLevelGoesBackToTheLastResetPointFacingTheRoute) {
   struct Case {
     int mode, level;

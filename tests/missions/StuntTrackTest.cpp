@@ -132,7 +132,9 @@ TEST_F(StuntTrack, TheFinalPlatformWinsOnceAndNotAfterAFail) {
   }
 }
 
-TEST_F(StuntTrack, WaterSplashesAndReloadsButNotAfterAWin) {
+// A fall ends the run as failed (the failed dialog tells why and offers Restart) instead of
+// reloading the level behind the player's back; once the level has ended, nothing more.
+TEST_F(StuntTrack, WaterSplashesAndFailsTheRunOnceButNotAfterAWin) {
   Scene s(track(checkpoint(1, 40)));
   s.frames();
   auto& control = s.get<game::VehicleGameControl>("Bus");
@@ -143,18 +145,20 @@ TEST_F(StuntTrack, WaterSplashesAndReloadsButNotAfterAWin) {
   control.OnCollisionEnter(hit);
   // The splash travels with the bus from now on.
   EXPECT_TRUE(shown(s, "Bus/Splash"));
-  EXPECT_TRUE(s.ctx.world().isInvoking(control, "DisableParicles"));
   EXPECT_TRUE(s.ctx.logged("Game Over"));
+  EXPECT_TRUE(GameplayScript::isGameComplete);
+  EXPECT_FALSE(s.ctx.world().isInvoking(control, "DisableParicles"));
+  s.frames(100);
+  EXPECT_FALSE(s.ctx.world().scenePending()) << "the level is not thrown away behind the player";
 
-  s.ctx.world().cancelInvoke(control, nullptr);
+  GameplayScript::isGameComplete = false;
   StuntFinalPosition::isOver = true;  // left over from a track won earlier: this level runs on
   control.OnCollisionEnter(hit);
-  EXPECT_TRUE(s.ctx.world().isInvoking(control, "DisableParicles"));
+  EXPECT_TRUE(GameplayScript::isGameComplete);
 
-  s.ctx.world().cancelInvoke(control, nullptr);
   GameplayScript::isGameComplete = true;  // won: the bus rolled off the platform
   control.OnCollisionEnter(hit);
-  EXPECT_FALSE(s.ctx.world().isInvoking(control, "DisableParicles"));
+  EXPECT_FALSE(s.ctx.world().scenePending());
 }
 
 TEST_F(StuntTrack, FanTurnsAQuarterEveryThreeSecondsAndTakesBackItsTag) {
