@@ -58,6 +58,10 @@ constexpr float kLookPastNose = 0.8f;
 // A turn wider than this picks the side to swing round; the choice holds until the camera has
 // come round within kSwingDone of where it is heading.
 constexpr float kSwingWide = 100;
+// Degrees between a walker's facing and the camera's heading when it set off beyond which the
+// walker is coming back toward the camera.
+constexpr float kTowardCamera = 110;
+
 // Cosine of the widest angle between a bus's travel and its heading that the camera follows.
 constexpr float kAlongHeading = 0.5f;
 constexpr float kSwingDone = 30;
@@ -209,8 +213,41 @@ void VehicleCameraController::followStep(float dt) {
       m_smoothTargetAngle = std::atan2(ahead.x, ahead.z) * math::kRad2Deg;
     }
   }
+  Vec3 step = targetPos - m_smoothLastPos;
+  step.y = 0;
   m_smoothLastPos = targetPos;
-  if (!s.followVelocity) m_smoothTargetAngle = t->eulerAngles().y;
+  if (!s.followVelocity) {
+    // A walker sent back toward the camera is coming the way the player looks: swinging round
+    // behind it would turn the joystick's "up" into "down" for the next push, so the camera
+    // holds the side it had when the walker set off and lets the walker come to it.
+    bool towardCamera = false;
+    if (bus == nullptr && dt > 0) {
+      // Physics steps do not fall on every frame, so a walker counts as stopped only once it
+      // has stood for a moment.
+      // A jump (the walker put down at a door) is not a walk.
+      const float moved = glm::length(step);
+      m_walkStill = moved > 0.8f * dt && moved < 0.5f ? 0 : m_walkStill + dt;
+      // A walker just handed the camera is looked at from behind, whichever way it faces;
+      // holding the side starts with its first walk.
+      if (m_walkTarget != t) {
+        m_walkTarget = t;
+        m_walkAnchored = false;
+        m_walked = false;
+        m_walkStill = 1;
+      }
+      if (m_walkStill == 0) m_walked = true;
+      if (m_walkStill == 0 && !m_walkAnchored) {
+        m_walkAnchorYaw = cam.eulerAngles().y;
+        m_walkAnchored = true;
+      } else if (m_walkStill > 0.3f) {
+        m_walkAnchored = false;
+      }
+      const float from = m_walkAnchored ? m_walkAnchorYaw : cam.eulerAngles().y;
+      towardCamera = m_walked && std::abs(math::deltaAngle(from, t->eulerAngles().y)) > kTowardCamera;
+      if (towardCamera) m_smoothTargetAngle = from;
+    }
+    if (!towardCamera) m_smoothTargetAngle = t->eulerAngles().y;
+  }
 
   // The easing carries on from where the follow left the camera, not from where scenery
   // pushed it: otherwise a camera lifted over a wall would drift upward, or one pulled in

@@ -95,6 +95,13 @@ class VehicleCameraController : public engine::Component {
   float m_pullIn = -1;
   // Where the follow last put the camera, and its eased yaw and height before scenery moved it.
   bool m_followSet = false;
+  // The camera's heading when a walker set off: a walker pushed back toward the camera from
+  // there is not followed round.
+  bool m_walkAnchored = false;
+  float m_walkAnchorYaw = 0;
+  float m_walkStill = 0;
+  bool m_walked = false;
+  const engine::Transform* m_walkTarget = nullptr;
   engine::Vec3 m_setPosition{0, 0, 0};
   float m_followYaw = 0;
   float m_followHeight = 0;

@@ -178,6 +178,25 @@ TEST_F(OnFootTest, TheWalkerFacesWhereItWalksAndKeepsTheWayItSetOffIn) {
   EXPECT_NEAR(engine::math::deltaAngle(w.eulerAngles().y, 90), 0, 1);
 }
 
+// Walking back toward the camera, the player's "down" stays down: the camera holds its side
+// instead of swinging round behind the walker, so the next push of "up" walks away again and
+// not back the way the walker came.
+TEST_F(OnFootTest, WalkingTowardTheCameraDoesNotSwingItRound) {
+  press("Canvas/Exit");
+  engine::Transform& w = object("Walker").transform();
+  engine::Transform& cam = object("Main Camera").transform();
+  ctx().seconds(0.5);
+  const float camYaw = cam.eulerAngles().y;
+  const Vec3 start = w.position();
+  hold("S", 2.5);  // toward the camera, which looks along +z: -z
+  EXPECT_LT(w.position().z - start.z, -2.5f);
+  ctx().seconds(1);
+  EXPECT_NEAR(engine::math::deltaAngle(cam.eulerAngles().y, camYaw), 0, 20) << "the camera stayed on its side";
+  const Vec3 back = w.position();
+  hold("W", 2);  // up: away from the camera again, +z
+  EXPECT_GT(w.position().z - back.z, 2.5f);
+}
+
 TEST_F(OnFootTest, TheFineEndingCompletesAfterTheDanceOrWithoutIt) {
   struct Case {
     bool dance;
