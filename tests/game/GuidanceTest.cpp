@@ -365,6 +365,78 @@ TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroWhereTheStopTakesTheBus) {
   }
 }
 
+// Every stop of the stop levels takes a bus that stands with its body in the painted box,
+// wherever along it and a little to either side, and its caption reads 0 m there; a bus
+// out in the lane beside the bay, or driven along the bay at 30 km/h, is not taken.
+TEST_F(GuidanceTest, AStopTakesABusStandingInItsPaintedBox) {
+  struct Level {
+    int mode, level;
+    const char* stops;
+  } levels[] = {
+      {1, 3, "LevelObjectives/Level3/Objectives/Stops"},
+      {2, 2, "LevelObjectives/Level7/Objectives/Stops"},
+      {2, 4, "LevelObjectives/Level9/Objectives/Stops"},
+  };
+  for (const Level& l : levels) {
+    play(l.mode, l.level);
+    engine::Transform& stops = at(l.stops).transform();
+    // Driving through first: a taken stop is gone, and the standing cases take them all.
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t i = 0; i < stops.childCount(); ++i) {
+        SceneObject& stop = stops.child(static_cast<int>(i)).gameObject();
+        const std::string name = std::to_string(l.mode) + "-" + std::to_string(l.level) + " " + stop.name;
+        for (std::size_t k = 0; k < stops.childCount(); ++k)
+          stops.child(static_cast<int>(k)).gameObject().SetActive(k == i);
+        const auto* paint = stop.transform().find("Marker/Paint");
+        ASSERT_NE(paint, nullptr) << name;
+        const Vec3 box = paint->localScale.get();
+        const float halfW = box.x / 2, halfL = box.z / 2;
+        const Vec3 bay = stop.transform().position(), along = stop.transform().forward(),
+                   across = stop.transform().right();
+        auto* rb = bus().GetComponent<engine::Rigidbody>();
+        auto taken = [&] { return !at(stop.path() + "/arrow").activeSelf(); };
+        if (pass == 0) {
+          // 30 km/h up the whole bay and out of it.
+          for (float d = -halfL - 8; d < halfL + 8; d += 8.3f * static_cast<float>(kDt)) {
+            place(bay + along * d + Vec3(0, 0.5f, 0), stop);
+            rb->velocity = along * 8.3f;
+            world.frame(kDt);
+          }
+          EXPECT_FALSE(taken()) << name << ": taken at 30 km/h";
+          continue;
+        }
+        // (+x of a stop is its kerb.) The bar shows and the caption reads 0 m wherever the bus's middle is on the paint
+        // (its body in the box, give or take); out in the lane or short of the box, neither.
+        struct Spot {
+          const char* where;
+          float side, ahead;
+          bool takes;
+        } spots[] = {
+            {"out in the lane", -halfW - 3.0f, 0, false},       {"short of the box", 0, -halfL - 2.0f, false},
+            {"past the box", 0, halfL + 2.0f, false},           {"in the middle", 0, 0, true},
+            {"body at the box's front", 0, halfL - 6.0f, true}, {"body at the box's back", 0, -halfL + 6.0f, true},
+            {"nose well past the box", 0, halfL - 1.0f, true},  {"on the road-side line", -halfW + 0.5f, 0, true},
+            {"against the kerb", halfW - 0.5f, 2.0f, true},
+        };
+        for (const Spot& sp : spots) {
+          place(bay - across * (halfW + 4.0f) + Vec3(0, 0.5f, 0), stop);
+          run(0.1);
+          place(bay + across * sp.side + along * sp.ahead + Vec3(0, 0.5f, 0), stop);
+          rb->velocity = {0, 0, 0};
+          world.frame(kDt);
+          world.frame(kDt);
+          const std::string caption = engine::guide::caption(engine::guide::find(world, "Player"));
+          const std::string zero = stop.GetComponent<engine::GuideTarget>()->label + "  0 m";
+          EXPECT_EQ(at(stop.path() + "/BarCanvas/Bar").activeSelf(), sp.takes) << name << " " << sp.where;
+          EXPECT_EQ(caption == zero, sp.takes) << name << " " << sp.where << ": " << caption;
+        }
+        // Standing there, the stop takes the bus.
+        run(1.5);
+        EXPECT_TRUE(taken()) << name;
+      }
+  }
+}
+
 // On foot the distance is the walker's own way, straight across the hotel's forecourt to the
 // valet, not round the block by road; it falls step by step as the driver walks.
 TEST_F(GuidanceTest, OnFootTheDistanceIsTheWalkersWay) {
