@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/Looks.h"
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/world/Guide.h"
 #include "engine/world/Wayfinding.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/StoredChoices.h"
@@ -435,6 +437,74 @@ TEST_F(GuidanceTest, AStopTakesABusStandingInItsPaintedBox) {
         EXPECT_TRUE(taken()) << name;
       }
   }
+}
+
+// Whether the segment a-b passes through the box drawn by `box` (a 1 m cube scaled, turned
+// and placed by its transform).
+bool throughBox(const engine::Transform& box, Vec3 a, Vec3 b) {
+  const Vec3 p = box.inverseTransformPoint(a), q = box.inverseTransformPoint(b);
+  float t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    const float d = q[k] - p[k];
+    if (std::abs(d) < 1e-6f) {
+      if (std::abs(p[k]) > 0.5f) return false;
+      continue;
+    }
+    float ta = (-0.5f - p[k]) / d, tb = (0.5f - p[k]) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Level 1-5: after DANCE the player sees the dance, the driver and the dancing officer in
+// view and clear of the fine post's booth, with a caption saying what the wait is, and the
+// level goes on to its end.
+TEST_F(GuidanceTest, TheDanceIsSeenWithACaption) {
+  play(1, 5);
+  const std::string post = "LevelObjectives/Level5/Objectives/Traffic/FinePost";
+  auto* onFoot = at("LevelObjectives/Level5/OnFoot").GetComponent<game::ExitCarScript>();
+  ASSERT_NE(onFoot, nullptr);
+  run(0.2);
+  onFoot->ExitCarClicked();
+  run(0.2);
+  // The driver walks up to the post from the road, as the guide path leads.
+  SceneObject& driver = at("LevelObjectives/Level5/Driver");
+  const Vec3 postAt = at(post).transform().position();
+  driver.transform().setPosition(postAt + Vec3(0.5f, 0.1f, 2.0f));
+  driver.transform().setEulerAngles({0, 180, 0});
+  run(0.2);
+  ASSERT_TRUE(active("Canvas/HUD/TrafficFine/FineDialog"));
+  onFoot->OkButtonclicked();
+  run(1.2);
+  ASSERT_TRUE(active("Canvas/HUD/TrafficFine/DanceDialog"));
+  onFoot->DanceDialogYesButtonClicked();
+  run(1.3);
+  ASSERT_TRUE(active(post + "/DancingOfficer"));
+
+  const engine::Camera* cam = engine::render::activeCamera(world);
+  ASSERT_NE(cam, nullptr);
+  const engine::Transform& eye = cam->gameObject().transform();
+  const engine::Transform& booth = at(post + "/Booth").transform();
+  struct Figure {
+    const char* who;
+    Vec3 torso;
+  } figures[] = {{"the driver", driver.transform().position() + Vec3(0, 1.2f, 0)},
+                 {"the dancing officer", at(post + "/DancingOfficer").transform().position() + Vec3(0, 1.2f, 0)}};
+  for (const Figure& f : figures) {
+    const Vec3 to = f.torso - eye.position();
+    const float off = std::acos(glm::dot(glm::normalize(to), eye.forward())) * engine::math::kRad2Deg;
+    EXPECT_LT(off, cam->fieldOfView / 2 - 5) << f.who << " out of the picture, seen from " << cam->gameObject().path();
+    EXPECT_FALSE(throughBox(booth, eye.position(), f.torso)) << f.who << " behind the booth";
+  }
+  SceneObject* caption = world.findPath(post + "/DancingOfficer/DanceCaption/Caption/Text");
+  ASSERT_NE(caption, nullptr) << "no caption over the dance";
+  EXPECT_TRUE(caption->activeInHierarchy());
+  EXPECT_EQ(caption->GetComponent<engine::Text>()->text, "Dancing...");
+  run(17.0);
+  EXPECT_TRUE(game::GameplayScript::isGameComplete);
 }
 
 // On foot the distance is the walker's own way, straight across the hotel's forecourt to the
