@@ -77,6 +77,35 @@ Vec2 along(const std::vector<Vec2>& line, float metres) {
 // +x is to the right of +z: a negative cross product turns right.
 int sideOf(Vec2 from, Vec2 to) { return from.x * to.y - from.y * to.x < 0 ? 1 : -1; }
 
+// The arm of junction `n` (a unit vector from its middle) that a player at `p` facing
+// `facing` came in by: of the arms they face away from, the one whose lane leading in (the
+// right-hand one, a quarter of the road's width off the centre line) passes nearest to them,
+// within half a road's width. (0, 0) when there is none.
+Vec2 armCameBy(const RoadNetwork& net, int n, Vec2 p, Vec2 facing) {
+  const Vec2 middle = net.node(static_cast<std::size_t>(n));
+  const Vec2 off = p - middle;
+  Vec2 best{0, 0};
+  float nearest = 0;
+  for (std::size_t e = 0; e < net.edgeCount(); ++e) {
+    const int a = net.edges[2 * e], b = net.edges[2 * e + 1];
+    if (a != n && b != n) continue;
+    const Vec2 arm = net.node(static_cast<std::size_t>(a == n ? b : a)) - middle;
+    if (glm::length(arm) < 0.5f) continue;
+    const Vec2 u = glm::normalize(arm);
+    if (glm::dot(facing, -u) < 0.2f) continue;
+    // Driving in along the arm is heading -u; the right of heading (x, z) is (z, -x).
+    const Vec2 lane = Vec2(-u.y, u.x) * (net.width / 4);
+    const Vec2 r = off - lane;
+    const float across = std::abs(r.x * u.y - r.y * u.x);
+    if (across > net.width / 2) continue;
+    if (best == Vec2(0, 0) || across < nearest) {
+      best = u;
+      nearest = across;
+    }
+  }
+  return best;
+}
+
 // The first junction (three or more roads) at which the route bends by more than about 35
 // degrees. `route` is the player, the road point nearest to them, the nodes `through`, the
 // road point nearest to the target, and the target.
@@ -109,8 +138,13 @@ Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std:
       }
     }
     const float along = glm::length(out) > 0.5f ? glm::dot(glm::normalize(facing), glm::normalize(out)) : 1.0f;
+    // A bus slanted across a junction the way goes straight over is not turning there: it
+    // only has to straighten up, and "Turn right now" would send it down the side street.
+    const Vec2 cameBy = armCameBy(net, inside, route[0], glm::normalize(facing));
+    const bool straightOver =
+        glm::length(out) > 0.5f && glm::length(cameBy) > 0.5f && glm::dot(-cameBy, glm::normalize(out)) > 0.82f;
     // Facing back the way it came, the bus is told to turn round instead.
-    if (along <= 0.82f && along > -0.5f) {
+    if (!straightOver && along <= 0.82f && along > -0.5f) {
       turn.side = sideOf(facing, out);
       turn.metres = 0;
       return turn;

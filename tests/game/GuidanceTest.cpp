@@ -507,6 +507,33 @@ TEST_F(GuidanceTest, TheDanceIsSeenWithACaption) {
   EXPECT_TRUE(game::GameplayScript::isGameComplete);
 }
 
+// Time trial 1, the first junction east of the start (60, -180), the gate straight over it
+// to the east: a bus coming in from the west in its lane, slanted either way as a player
+// leaves it, is not told to turn down the side street; on the level 2 junction above, the
+// same slant on a way that does turn still names the turn.
+TEST_F(GuidanceTest, NoTurnIsNamedWhereTheWayGoesStraightOver) {
+  play(2, 1);
+  run(0.2);
+  for (const char* g : {"Gate1", "Gate2"}) {
+    SceneObject& gate = at(std::string("LevelObjectives/Level6/Objectives/Gates/") + g);
+    place(gate.transform().position() + Vec3(0, 0.5f, 0), gate);
+    run(0.1);
+  }
+  struct Case {
+    float x, yaw;
+  } cases[] = {{50, 60}, {54, 45}, {57, 45}, {57, 30}, {59, 50}, {55, 115}, {58, 125}};
+  for (const Case& c : cases) {
+    bus().transform().setPosition({c.x, 0.5f, -183});
+    bus().transform().setEulerAngles({0, c.yaw, 0});
+    run(0.05);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr);
+    ASSERT_EQ(way.target->gameObject().name, "Gate3");
+    const std::string caption = engine::guide::caption(way);
+    EXPECT_EQ(caption.rfind("Checkpoint", 0), 0u) << "at x " << c.x << " heading " << c.yaw << ": " << caption;
+  }
+}
+
 // On foot the distance is the walker's own way, straight across the hotel's forecourt to the
 // valet, not round the block by road; it falls step by step as the driver walks.
 TEST_F(GuidanceTest, OnFootTheDistanceIsTheWalkersWay) {
