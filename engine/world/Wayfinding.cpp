@@ -157,11 +157,14 @@ Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std:
     if (through[k] == inside) continue;  // measured above from the player's heading
     const Vec2 in = route[i] - route[i - 1], out = route[i + 1] - route[i];
     if (glm::length(in) < 0.5f || glm::length(out) < 0.5f) continue;
-    if (net.degree(through[k]) < 3) continue;
     const Vec2 u = glm::normalize(in), v = glm::normalize(out);
-    if (glm::dot(u, v) > 0.82f) continue;  // on across the junction
+    const bool bend = net.degree(through[k]) < 3;
+    // On across the junction; a bend of the road only needs a word where it is sharp
+    // (more than about 50 degrees): a gentle one is driven through at speed.
+    if (glm::dot(u, v) > (bend ? 0.64f : 0.82f)) continue;
     turn.side = sideOf(u, v);
     turn.metres = metres;
+    turn.bend = bend;
     return turn;
   }
   return turn;
@@ -241,8 +244,9 @@ std::string caption(const Way& way) {
   if (way.turnRound) return "Turn round";
   if (way.turn.side != 0 && way.turn.metres <= kTurnNotice && way.turn.metres < way.distance) {
     const std::string side = way.turn.side > 0 ? "right" : "left";
-    if (way.turn.metres < 15) return "Turn " + side + " now";
-    return "Turn " + side + " in " + std::to_string(std::lround(way.turn.metres / 10) * 10) + " m";
+    const std::string what = way.turn.bend ? "Bend " : "Turn ";
+    if (way.turn.metres < 15) return what + side + " now";
+    return what + side + " in " + std::to_string(std::lround(way.turn.metres / 10) * 10) + " m";
   }
   const std::string label = way.target->label.empty() ? "Next" : way.target->label;
   const float d = way.distance;

@@ -534,6 +534,32 @@ TEST_F(GuidanceTest, NoTurnIsNamedWhereTheWayGoesStraightOver) {
   }
 }
 
+// Time trial 1, the sharp left bend at the river's end of the first street (300, -180), a
+// gate just round it: off the straight at speed the caption names the bend early, and the
+// distance to it, instead of only the gate beyond.
+TEST_F(GuidanceTest, ASharpBendIsNamedBeforeItIsReached) {
+  play(2, 1);
+  run(0.2);
+  for (int g = 1; g <= 5; ++g) {
+    SceneObject& gate = at("LevelObjectives/Level6/Objectives/Gates/Gate" + std::to_string(g));
+    place(gate.transform().position() + Vec3(0, 0.5f, 0), gate);
+    run(0.1);
+  }
+  struct Case {
+    float x;
+    const char* caption;
+  } cases[] = {{225, "Bend left in 80 m"}, {260, "Bend left in 40 m"}, {290, "Bend left now"}};
+  for (const Case& c : cases) {
+    bus().transform().setPosition({c.x, 0.5f, -183});
+    bus().transform().setEulerAngles({0, 90, 0});
+    run(0.05);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr);
+    ASSERT_EQ(way.target->gameObject().name, "Gate6");
+    EXPECT_EQ(engine::guide::caption(way), c.caption) << "at x " << c.x;
+  }
+}
+
 // On foot the distance is the walker's own way, straight across the hotel's forecourt to the
 // valet, not round the block by road; it falls step by step as the driver walks.
 TEST_F(GuidanceTest, OnFootTheDistanceIsTheWalkersWay) {
