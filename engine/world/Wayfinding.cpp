@@ -21,7 +21,8 @@ void GuideArrow::describe(Kind<GuideArrow>& k) {
   k.field("height", &GuideArrow::height)
       .field("size", &GuideArrow::size)
       .field("follow", &GuideArrow::follow)
-      .field("showWith", &GuideArrow::showWith);
+      .field("showWith", &GuideArrow::showWith)
+      .field("keepClear", &GuideArrow::keepClear);
 }
 
 namespace guide {

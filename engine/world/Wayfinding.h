@@ -18,6 +18,8 @@
 //             size        metres of ground that set which way the arrow turns (8)
 //             follow      as for the minimap
 //             showWith    as for the minimap; while that object is inactive there is no arrow
+//             keepClear   paths of HUD objects (the wrong-way banner) the U-turn sign is kept
+//                         clear of while they show: it moves down below them
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@ class GuideArrow : public Component {
   float size = 8;
   std::string follow = "Player";
   std::vector<std::string> showWith;
+  std::vector<std::string> keepClear;
   static void describe(Kind<GuideArrow>& k);
 };
 
