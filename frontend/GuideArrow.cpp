@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/Looks.h"
+#include "engine/Object.h"
 #include "engine/World.h"
 #include "engine/world/Wayfinding.h"
 
@@ -37,8 +39,10 @@ bool viewProjection(const engine::World& world, float width, float height, Mat4&
 // A U-turn over the bus, for a way that starts behind it: an arrow pointing straight down
 // into the bus reads as nothing. Up the right, over the top and down the left, with its head
 // pointing down, as on a road sign.
+constexpr float kTurnR = 20, kTurnThick = 11, kTurnHead = 13, kTurnShadow = 6;
+
 void drawTurnRound(ImDrawList* dl, ImVec2 at, float scale) {
-  const float r = 20 * scale, thick = 11 * scale, head = 13 * scale;
+  const float r = kTurnR * scale, thick = kTurnThick * scale, head = kTurnHead * scale;
   auto shape = [&](ImVec2 off, ImU32 col) {
     const ImVec2 c{at.x + off.x, at.y + off.y};
     dl->PathLineTo({c.x + r, c.y + r * 1.1f});
@@ -48,11 +52,36 @@ void drawTurnRound(ImDrawList* dl, ImVec2 at, float scale) {
     dl->AddTriangleFilled({c.x - r - head, c.y + r * 0.35f}, {c.x - r + head, c.y + r * 0.35f},
                           {c.x - r, c.y + r * 0.35f + head * 1.3f}, col);
   };
-  for (float k = 6; k >= 1; k -= 1) shape(ImVec2(0, k * scale), IM_COL32(150, 78, 0, 255));
+  for (float k = kTurnShadow; k >= 1; k -= 1) shape(ImVec2(0, k * scale), IM_COL32(150, 78, 0, 255));
   shape(ImVec2(0, 0), IM_COL32(255, 184, 28, 255));
 }
 
 }  // namespace
+
+TurnRoundExtent turnRoundExtent(float scale) {
+  return {(kTurnR + kTurnHead) * scale, (kTurnR + kTurnThick / 2) * scale,
+          (kTurnR * 1.1f + kTurnThick / 2 + kTurnShadow) * scale};
+}
+
+engine::Vec2 turnRoundPlace(const engine::World& world, const engine::GuideArrow& arrow, engine::Vec2 at, float width,
+                            float height, float scale) {
+  if (arrow.keepClear.empty()) return at;
+  const TurnRoundExtent e = turnRoundExtent(scale);
+  const float gap = 10 * scale;
+  std::vector<const engine::SceneObject*> clear;
+  for (const std::string& path : arrow.keepClear)
+    if (const engine::SceneObject* o = world.findPath(path); o != nullptr && o->activeInHierarchy()) clear.push_back(o);
+  if (clear.empty()) return at;
+  // Banners stacked one under another push the sign on down past each in turn.
+  for (const engine::ui::Element& el : engine::ui::layout(world, {width, height})) {
+    if (std::find(clear.begin(), clear.end(), el.object) == clear.end()) continue;
+    const float top = height - (el.rect.y + el.rect.h), bottom = height - el.rect.y;
+    const bool across = at.x + e.half > el.rect.x && at.x - e.half < el.rect.x + el.rect.w;
+    const bool overlaps = at.y + e.down + gap > top && at.y - e.up - gap < bottom;
+    if (across && overlaps) at.y = bottom + e.up + gap;
+  }
+  return at;
+}
 
 void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::GuideArrow& arrow,
                     const engine::ui::Rect& rect, float width, float height, float scale, const DrawText& text) {
@@ -69,7 +98,10 @@ void drawGuideArrow(ImDrawList* dl, const engine::World& world, const engine::Gu
     const Vec3 base = way.from + Vec3(0, arrow.height, 0);
     const Vec4 c0 = viewProj * Vec4(base, 1);
     if (way.turnRound && c0.w > 0.05f) {
-      drawTurnRound(dl, ImVec2((c0.x / c0.w * 0.5f + 0.5f) * width, (0.5f - c0.y / c0.w * 0.5f) * height), scale);
+      const engine::Vec2 at =
+          turnRoundPlace(world, arrow, {(c0.x / c0.w * 0.5f + 0.5f) * width, (0.5f - c0.y / c0.w * 0.5f) * height},
+                         width, height, scale);
+      drawTurnRound(dl, ImVec2(at.x, at.y), scale);
     } else if (glm::length(d) > 0.01f && c0.w > 0.05f) {
       // The way to go as the camera sees it: the screen direction of a step on the ground
       // from the bus toward the objective (at the camera's own height a step ahead would

@@ -248,6 +248,42 @@ std::string generate(const Json& d, const Json& hotel) {
                                 box("Roof", v3(0, 2.75, -1.6), v3(2.8, 0.3, 2.8), "#e9c46a"),
                                 box("Sign", v3(0, 3.4, -1.6), v3(2.4, 0.9, 0.15), "#1d3557"),
                                 box("Stripe", v3(0, 3.4, -1.51), v3(2.2, 0.25, 0.02), "#f1faee")})}};
+  // The dance is shown, not left behind the booth wherever the walker's camera was: the
+  // dancing officer brings its own camera (drawn over the driving one while it is shown),
+  // framing both figures from the road side and off to one side (the driver, who walked up from
+  // the road, would hide the officer from straight in front), and a caption says what the wait is.
+  for (Json& c : post["children"])
+    if (c.value("name", "") == "DancingOfficer") {
+      const double cx = 5.6, cy = 2.4, cz = 5.6, tx = 0, ty = 1.0, tz = 0.8;
+      const double dx = tx - cx, dy = ty - cy, dz = tz - cz;
+      const double yaw = std::atan2(dx, dz) * 180 / kPi, pitch = -std::atan2(dy, std::hypot(dx, dz)) * 180 / kPi;
+      c["children"].push_back({{"name", "DanceCamera"},
+                               {"position", v3(cx, cy, cz)},
+                               {"rotation", v3(round2(pitch), round2(yaw), 0)},
+                               {"components", Json::array({{{"kind", "Camera"}, {"fieldOfView", 50}, {"depth", 2}}})}});
+      c["children"].push_back(
+          {{"name", "DanceCaption"},
+           {"components", Json::array({{{"kind", "Canvas"}, {"sortingOrder", 1}}})},
+           {"children",
+            Json::array(
+                {{{"name", "Caption"},
+                  {"components", Json::array({{{"kind", "RectTransform"},
+                                               {"anchorMin", Json::array({0.5, 0})},
+                                               {"anchorMax", Json::array({0.5, 0})},
+                                               {"anchoredPosition", Json::array({0, 70})},
+                                               {"sizeDelta", Json::array({520, 64})}},
+                                              {{"kind", "Image"}, {"color", "#1d3557cc"}, {"raycastTarget", false}}})},
+                  {"children", Json::array({{{"name", "Text"},
+                                             {"components", Json::array({{{"kind", "RectTransform"},
+                                                                          {"anchorMin", Json::array({0, 0})},
+                                                                          {"anchorMax", Json::array({1, 1})},
+                                                                          {"sizeDelta", Json::array({0, 0})}},
+                                                                         {{"kind", "Text"},
+                                                                          {"text", "Dancing..."},
+                                                                          {"fontSize", 34},
+                                                                          {"color", "#ffffff"},
+                                                                          {"alignment", "center"}}})}}})}}})}});
+    }
   Json traffic = {
       {"name", "Traffic"},
       {"children",

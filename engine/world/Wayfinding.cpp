@@ -21,7 +21,8 @@ void GuideArrow::describe(Kind<GuideArrow>& k) {
   k.field("height", &GuideArrow::height)
       .field("size", &GuideArrow::size)
       .field("follow", &GuideArrow::follow)
-      .field("showWith", &GuideArrow::showWith);
+      .field("showWith", &GuideArrow::showWith)
+      .field("keepClear", &GuideArrow::keepClear);
 }
 
 namespace guide {
@@ -77,6 +78,35 @@ Vec2 along(const std::vector<Vec2>& line, float metres) {
 // +x is to the right of +z: a negative cross product turns right.
 int sideOf(Vec2 from, Vec2 to) { return from.x * to.y - from.y * to.x < 0 ? 1 : -1; }
 
+// The arm of junction `n` (a unit vector from its middle) that a player at `p` facing
+// `facing` came in by: of the arms they face away from, the one whose lane leading in (the
+// right-hand one, a quarter of the road's width off the centre line) passes nearest to them,
+// within half a road's width. (0, 0) when there is none.
+Vec2 armCameBy(const RoadNetwork& net, int n, Vec2 p, Vec2 facing) {
+  const Vec2 middle = net.node(static_cast<std::size_t>(n));
+  const Vec2 off = p - middle;
+  Vec2 best{0, 0};
+  float nearest = 0;
+  for (std::size_t e = 0; e < net.edgeCount(); ++e) {
+    const int a = net.edges[2 * e], b = net.edges[2 * e + 1];
+    if (a != n && b != n) continue;
+    const Vec2 arm = net.node(static_cast<std::size_t>(a == n ? b : a)) - middle;
+    if (glm::length(arm) < 0.5f) continue;
+    const Vec2 u = glm::normalize(arm);
+    if (glm::dot(facing, -u) < 0.2f) continue;
+    // Driving in along the arm is heading -u; the right of heading (x, z) is (z, -x).
+    const Vec2 lane = Vec2(-u.y, u.x) * (net.width / 4);
+    const Vec2 r = off - lane;
+    const float across = std::abs(r.x * u.y - r.y * u.x);
+    if (across > net.width / 2) continue;
+    if (best == Vec2(0, 0) || across < nearest) {
+      best = u;
+      nearest = across;
+    }
+  }
+  return best;
+}
+
 // The first junction (three or more roads) at which the route bends by more than about 35
 // degrees. `route` is the player, the road point nearest to them, the nodes `through`, the
 // road point nearest to the target, and the target.
@@ -109,8 +139,13 @@ Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std:
       }
     }
     const float along = glm::length(out) > 0.5f ? glm::dot(glm::normalize(facing), glm::normalize(out)) : 1.0f;
+    // A bus slanted across a junction the way goes straight over is not turning there: it
+    // only has to straighten up, and "Turn right now" would send it down the side street.
+    const Vec2 cameBy = armCameBy(net, inside, route[0], glm::normalize(facing));
+    const bool straightOver =
+        glm::length(out) > 0.5f && glm::length(cameBy) > 0.5f && glm::dot(-cameBy, glm::normalize(out)) > 0.82f;
     // Facing back the way it came, the bus is told to turn round instead.
-    if (along <= 0.82f && along > -0.5f) {
+    if (!straightOver && along <= 0.82f && along > -0.5f) {
       turn.side = sideOf(facing, out);
       turn.metres = 0;
       return turn;
@@ -123,11 +158,14 @@ Turn nextTurn(const RoadNetwork& net, const std::vector<Vec2>& route, const std:
     if (through[k] == inside) continue;  // measured above from the player's heading
     const Vec2 in = route[i] - route[i - 1], out = route[i + 1] - route[i];
     if (glm::length(in) < 0.5f || glm::length(out) < 0.5f) continue;
-    if (net.degree(through[k]) < 3) continue;
     const Vec2 u = glm::normalize(in), v = glm::normalize(out);
-    if (glm::dot(u, v) > 0.82f) continue;  // on across the junction
+    const bool bend = net.degree(through[k]) < 3;
+    // On across the junction; a bend of the road only needs a word where it is sharp
+    // (more than about 50 degrees): a gentle one is driven through at speed.
+    if (glm::dot(u, v) > (bend ? 0.64f : 0.82f)) continue;
     turn.side = sideOf(u, v);
     turn.metres = metres;
+    turn.bend = bend;
     return turn;
   }
   return turn;
@@ -207,8 +245,9 @@ std::string caption(const Way& way) {
   if (way.turnRound) return "Turn round";
   if (way.turn.side != 0 && way.turn.metres <= kTurnNotice && way.turn.metres < way.distance) {
     const std::string side = way.turn.side > 0 ? "right" : "left";
-    if (way.turn.metres < 15) return "Turn " + side + " now";
-    return "Turn " + side + " in " + std::to_string(std::lround(way.turn.metres / 10) * 10) + " m";
+    const std::string what = way.turn.bend ? "Bend " : "Turn ";
+    if (way.turn.metres < 15) return what + side + " now";
+    return what + side + " in " + std::to_string(std::lround(way.turn.metres / 10) * 10) + " m";
   }
   const std::string label = way.target->label.empty() ? "Next" : way.target->label;
   const float d = way.distance;

@@ -18,6 +18,8 @@
 //             size        metres of ground that set which way the arrow turns (8)
 //             follow      as for the minimap
 //             showWith    as for the minimap; while that object is inactive there is no arrow
+//             keepClear   paths of HUD objects (the wrong-way banner) the U-turn sign is kept
+//                         clear of while they show: it moves down below them
 #include <string>
 #include <vector>
 
@@ -45,15 +47,18 @@ class GuideArrow : public Component {
   float size = 8;
   std::string follow = "Player";
   std::vector<std::string> showWith;
+  std::vector<std::string> keepClear;
   static void describe(Kind<GuideArrow>& k);
 };
 
 namespace guide {
 
-// The next junction at which the route leaves the road it is on.
+// The next junction at which the route leaves the road it is on, or the next sharp bend of
+// the road it follows, whichever comes first.
 struct Turn {
-  int side = 0;      // -1 left, 1 right, 0 no turn before the target
-  float metres = 0;  // along the route to the junction
+  int side = 0;       // -1 left, 1 right, 0 no turn before the target
+  float metres = 0;   // along the route to the junction
+  bool bend = false;  // a sharp bend of the road itself (no side road): "Bend left in 40 m"
 };
 
 // Within this many metres of a junction's middle the player is in it: the turn there is
@@ -86,7 +91,8 @@ Way find(const World& world, const std::string& follow);
 
 // "Checkpoint 120 m": the target's label (or "Next") and the distance, rounded to 10 m
 // beyond 100 m so that the number does not flicker while driving. Within kTurnNotice of a
-// junction where the route turns: the turn instead ("Turn right in 40 m"). When the way
+// junction where the route turns: the turn instead ("Turn right in 40 m"); before a sharp
+// bend of the road: "Bend left in 40 m", so that a bus off a long straight slows in time. When the way
 // starts behind the player: "Turn round".
 std::string caption(const Way& way);
 inline constexpr float kTurnNotice = 120;

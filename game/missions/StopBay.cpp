@@ -18,6 +18,11 @@ namespace {
 
 bool isBus(const engine::Collider& other) { return other.gameObject().CompareTag("Player"); }
 
+// A bus still rolling faster than this through the bay (about 15 km/h) is passing, not
+// stopping: the bar waits for it to slow. The bay is as long as its painted box, so without
+// this a bus driven along it at 30 km/h would be snapped in from full speed.
+constexpr float kTakeSpeed = 4.2f;
+
 // Adds the frame's game time to the bar; true when it was full already (time to take over).
 bool fill(engine::Image& bar, float dt) {
   const float f = bar.fillAmount;
@@ -72,8 +77,18 @@ void StopBay::OnTriggerExit(engine::Collider& other) {
   parkingImage->gameObject().SetActive(false);
 }
 
+bool StopBay::busSlow() const {
+  for (const engine::ObjectRef& b : Buses) {
+    if (!b || !b->activeInHierarchy()) continue;
+    const auto* rb = b->GetComponent<engine::Rigidbody>();
+    if (rb != nullptr && glm::length(rb->velocity) > kTakeSpeed) return false;
+  }
+  return true;
+}
+
 void StopBay::Update() {
-  if (isInParkingPosition && !isReadyTostartParking && fill(*parkingImage, time().deltaTime)) ActivateParking();
+  if (isInParkingPosition && !isReadyTostartParking && busSlow() && fill(*parkingImage, time().deltaTime))
+    ActivateParking();
   // A pedal press lets the bus go (the input adapter clears the kinematic flag): while the
   // passenger walks, the stop keeps every bus frozen.
   if (isReadyTostartParking && !isPassengerIsInTheBus) freeBuses(true);

@@ -1,5 +1,6 @@
 #pragma once
-// A bay the bus parks in to let a passenger walk: the bus stands in the bay's trigger until
+// A bay the bus parks in to let a passenger walk: the bus stands or creeps in the bay (its
+// trigger is the painted box less the bus's own collider, so its centre is on the paint) until
 // the bar is full, the game takes the bus (parked, frozen, the stop's camera on) and the
 // passenger walks; the bus stays frozen until the passenger is done. A pick-up stop and the
 // last stop of a chain differ only in what the parked bus and the passenger's arrival start.
@@ -37,6 +38,8 @@ class StopBay : public engine::Component {
   static void driverControls(bool shown);
   // The stop's guide target measures to the ground where this trigger takes the bus.
   void guideToTrigger();
+  // The bus in the bay is standing or creeping, not driving through.
+  bool busSlow() const;
 
   bool isInParkingPosition = false;
   bool isReadyTostartParking = false;

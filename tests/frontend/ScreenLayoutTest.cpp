@@ -14,6 +14,7 @@
 #include "engine/UI.h"
 #include "engine/UILayout.h"
 #include "engine/world/Wayfinding.h"
+#include "frontend/GuideArrow.h"
 #include "frontend/TextMetrics.h"
 #include "game/ads/AdMediationManager.h"
 #include "game/progress/GameplayScript.h"
@@ -448,6 +449,36 @@ TEST_F(ScreenLayout, TheParkingView) {
   frames(1);
   ASSERT_TRUE(at("Canvas/HUD/MissionCaption").activeInHierarchy());
   check("mode 1 level 3, parked at the first stop");
+}
+
+// The U-turn sign over a bus facing the wrong way, with the red wrong-way banner up: the sign
+// sits clear below the banner wherever over the bus it would be drawn, and where it is when
+// the banner is gone.
+TEST_F(ScreenLayout, TheTurnRoundSignKeepsClearOfTheWrongWayBanner) {
+  world.store().SetInt("SelectedMode", 1);
+  world.store().SetInt("CurrentLevel1", 2);
+  load("GamePlay");
+  frames(2);
+  const auto* arrow = at("Canvas/HUD/Wayfinding/GuideArrow").GetComponent<engine::GuideArrow>();
+  ASSERT_NE(arrow, nullptr);
+  SceneObject& banner = at("Canvas/HUD/WrongWayWarning");
+  for (const Vec2 screen : kScreens) {
+    const float scale = ui::canvasScale(screen, {1280, 720});
+    banner.SetActive(false);
+    const Vec2 over{screen.x / 2, screen.y / 2 - 40 * scale};
+    EXPECT_EQ(frontend::turnRoundPlace(world, *arrow, over, screen.x, screen.y, scale), over);
+    banner.SetActive(true);
+    ui::Rect r;
+    for (const ui::Element& e : ui::layout(world, screen))
+      if (e.object == &banner) r = e.rect;
+    ASSERT_GT(r.w, 0);
+    const float top = screen.y - (r.y + r.h), bottom = screen.y - r.y;
+    const frontend::TurnRoundExtent ext = frontend::turnRoundExtent(scale);
+    for (float y : {top - 30 * scale, top + 10 * scale, (top + bottom) / 2, bottom + 5 * scale}) {
+      const Vec2 p = frontend::turnRoundPlace(world, *arrow, {screen.x / 2, y}, screen.x, screen.y, scale);
+      EXPECT_GE(p.y - ext.up, bottom) << screen.x << "x" << screen.y << ", sign asked at y " << y;
+    }
+  }
 }
 
 // The end of a level on a phone: the banner, the please-wait dimming, then the result

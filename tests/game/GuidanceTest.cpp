@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/Looks.h"
 #include "engine/Object.h"
 #include "engine/SettingsStore.h"
 #include "engine/UI.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/world/Guide.h"
 #include "engine/world/Wayfinding.h"
+#include "game/missions/ExitCarScript.h"
 #include "game/progress/GameCompleteScript.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/StoredChoices.h"
@@ -388,6 +390,199 @@ TEST_F(GuidanceTest, TheDistanceToAStopFallsToZeroWhereTheStopTakesTheBus) {
         EXPECT_TRUE(zeroSeen) << name << " " << a.how;
       }
     }
+  }
+}
+
+// Every stop of the stop levels takes a bus that stands with its body in the painted box,
+// wherever along it and a little to either side, and its caption reads 0 m there; a bus
+// out in the lane beside the bay, or driven along the bay at 30 km/h, is not taken.
+TEST_F(GuidanceTest, AStopTakesABusStandingInItsPaintedBox) {
+  struct Level {
+    int mode, level;
+    const char* stops;
+  } levels[] = {
+      {1, 3, "LevelObjectives/Level3/Objectives/Stops"},
+      {2, 2, "LevelObjectives/Level7/Objectives/Stops"},
+      {2, 4, "LevelObjectives/Level9/Objectives/Stops"},
+  };
+  for (const Level& l : levels) {
+    play(l.mode, l.level);
+    engine::Transform& stops = at(l.stops).transform();
+    // Driving through first: a taken stop is gone, and the standing cases take them all.
+    for (int pass = 0; pass < 2; ++pass)
+      for (std::size_t i = 0; i < stops.childCount(); ++i) {
+        SceneObject& stop = stops.child(static_cast<int>(i)).gameObject();
+        const std::string name = std::to_string(l.mode) + "-" + std::to_string(l.level) + " " + stop.name;
+        for (std::size_t k = 0; k < stops.childCount(); ++k)
+          stops.child(static_cast<int>(k)).gameObject().SetActive(k == i);
+        const auto* paint = stop.transform().find("Marker/Paint");
+        ASSERT_NE(paint, nullptr) << name;
+        const Vec3 box = paint->localScale.get();
+        const float halfW = box.x / 2, halfL = box.z / 2;
+        const Vec3 bay = stop.transform().position(), along = stop.transform().forward(),
+                   across = stop.transform().right();
+        auto* rb = bus().GetComponent<engine::Rigidbody>();
+        auto taken = [&] { return !at(stop.path() + "/arrow").activeSelf(); };
+        if (pass == 0) {
+          // 30 km/h up the whole bay and out of it.
+          for (float d = -halfL - 8; d < halfL + 8; d += 8.3f * static_cast<float>(kDt)) {
+            place(bay + along * d + Vec3(0, 0.5f, 0), stop);
+            rb->velocity = along * 8.3f;
+            world.frame(kDt);
+          }
+          EXPECT_FALSE(taken()) << name << ": taken at 30 km/h";
+          continue;
+        }
+        // (+x of a stop is its kerb.) The bar shows and the caption reads 0 m wherever the bus's middle is on the paint
+        // (its body in the box, give or take); out in the lane or short of the box, neither.
+        struct Spot {
+          const char* where;
+          float side, ahead;
+          bool takes;
+        } spots[] = {
+            {"out in the lane", -halfW - 3.0f, 0, false},       {"short of the box", 0, -halfL - 2.0f, false},
+            {"past the box", 0, halfL + 2.0f, false},           {"in the middle", 0, 0, true},
+            {"body at the box's front", 0, halfL - 6.0f, true}, {"body at the box's back", 0, -halfL + 6.0f, true},
+            {"nose well past the box", 0, halfL - 1.0f, true},  {"on the road-side line", -halfW + 0.5f, 0, true},
+            {"against the kerb", halfW - 0.5f, 2.0f, true},
+        };
+        for (const Spot& sp : spots) {
+          place(bay - across * (halfW + 4.0f) + Vec3(0, 0.5f, 0), stop);
+          run(0.1);
+          place(bay + across * sp.side + along * sp.ahead + Vec3(0, 0.5f, 0), stop);
+          rb->velocity = {0, 0, 0};
+          world.frame(kDt);
+          world.frame(kDt);
+          const std::string caption = engine::guide::caption(engine::guide::find(world, "Player"));
+          const std::string zero = stop.GetComponent<engine::GuideTarget>()->label + "  0 m";
+          EXPECT_EQ(at(stop.path() + "/BarCanvas/Bar").activeSelf(), sp.takes) << name << " " << sp.where;
+          EXPECT_EQ(caption == zero, sp.takes) << name << " " << sp.where << ": " << caption;
+        }
+        // Standing there, the stop takes the bus.
+        run(1.5);
+        EXPECT_TRUE(taken()) << name;
+      }
+  }
+}
+
+// Whether the segment a-b passes through the box drawn by `box` (a 1 m cube scaled, turned
+// and placed by its transform).
+bool throughBox(const engine::Transform& box, Vec3 a, Vec3 b) {
+  const Vec3 p = box.inverseTransformPoint(a), q = box.inverseTransformPoint(b);
+  float t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    const float d = q[k] - p[k];
+    if (std::abs(d) < 1e-6f) {
+      if (std::abs(p[k]) > 0.5f) return false;
+      continue;
+    }
+    float ta = (-0.5f - p[k]) / d, tb = (0.5f - p[k]) / d;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Level 1-5: after DANCE the player sees the dance, the driver and the dancing officer in
+// view and clear of the fine post's booth, with a caption saying what the wait is, and the
+// level goes on to its end.
+TEST_F(GuidanceTest, TheDanceIsSeenWithACaption) {
+  play(1, 5);
+  const std::string post = "LevelObjectives/Level5/Objectives/Traffic/FinePost";
+  auto* onFoot = at("LevelObjectives/Level5/OnFoot").GetComponent<game::ExitCarScript>();
+  ASSERT_NE(onFoot, nullptr);
+  run(0.2);
+  onFoot->ExitCarClicked();
+  run(0.2);
+  // The driver walks up to the post from the road, as the guide path leads.
+  SceneObject& driver = at("LevelObjectives/Level5/Driver");
+  const Vec3 postAt = at(post).transform().position();
+  driver.transform().setPosition(postAt + Vec3(0.5f, 0.1f, 2.0f));
+  driver.transform().setEulerAngles({0, 180, 0});
+  run(0.2);
+  ASSERT_TRUE(active("Canvas/HUD/TrafficFine/FineDialog"));
+  onFoot->OkButtonclicked();
+  run(1.2);
+  ASSERT_TRUE(active("Canvas/HUD/TrafficFine/DanceDialog"));
+  onFoot->DanceDialogYesButtonClicked();
+  run(1.3);
+  ASSERT_TRUE(active(post + "/DancingOfficer"));
+
+  const engine::Camera* cam = engine::render::activeCamera(world);
+  ASSERT_NE(cam, nullptr);
+  const engine::Transform& eye = cam->gameObject().transform();
+  const engine::Transform& booth = at(post + "/Booth").transform();
+  struct Figure {
+    const char* who;
+    Vec3 torso;
+  } figures[] = {{"the driver", driver.transform().position() + Vec3(0, 1.2f, 0)},
+                 {"the dancing officer", at(post + "/DancingOfficer").transform().position() + Vec3(0, 1.2f, 0)}};
+  for (const Figure& f : figures) {
+    const Vec3 to = f.torso - eye.position();
+    const float off = std::acos(glm::dot(glm::normalize(to), eye.forward())) * engine::math::kRad2Deg;
+    EXPECT_LT(off, cam->fieldOfView / 2 - 5) << f.who << " out of the picture, seen from " << cam->gameObject().path();
+    EXPECT_FALSE(throughBox(booth, eye.position(), f.torso)) << f.who << " behind the booth";
+  }
+  SceneObject* caption = world.findPath(post + "/DancingOfficer/DanceCaption/Caption/Text");
+  ASSERT_NE(caption, nullptr) << "no caption over the dance";
+  EXPECT_TRUE(caption->activeInHierarchy());
+  EXPECT_EQ(caption->GetComponent<engine::Text>()->text, "Dancing...");
+  run(17.0);
+  EXPECT_TRUE(game::GameplayScript::isGameComplete);
+}
+
+// Time trial 1, the first junction east of the start (60, -180), the gate straight over it
+// to the east: a bus coming in from the west in its lane, slanted either way as a player
+// leaves it, is not told to turn down the side street; on the level 2 junction above, the
+// same slant on a way that does turn still names the turn.
+TEST_F(GuidanceTest, NoTurnIsNamedWhereTheWayGoesStraightOver) {
+  play(2, 1);
+  run(0.2);
+  for (const char* g : {"Gate1", "Gate2"}) {
+    SceneObject& gate = at(std::string("LevelObjectives/Level6/Objectives/Gates/") + g);
+    place(gate.transform().position() + Vec3(0, 0.5f, 0), gate);
+    run(0.1);
+  }
+  struct Case {
+    float x, yaw;
+  } cases[] = {{50, 60}, {54, 45}, {57, 45}, {57, 30}, {59, 50}, {55, 115}, {58, 125}};
+  for (const Case& c : cases) {
+    bus().transform().setPosition({c.x, 0.5f, -183});
+    bus().transform().setEulerAngles({0, c.yaw, 0});
+    run(0.05);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr);
+    ASSERT_EQ(way.target->gameObject().name, "Gate3");
+    const std::string caption = engine::guide::caption(way);
+    EXPECT_EQ(caption.rfind("Checkpoint", 0), 0u) << "at x " << c.x << " heading " << c.yaw << ": " << caption;
+  }
+}
+
+// Time trial 1, the sharp left bend at the river's end of the first street (300, -180), a
+// gate just round it: off the straight at speed the caption names the bend early, and the
+// distance to it, instead of only the gate beyond.
+TEST_F(GuidanceTest, ASharpBendIsNamedBeforeItIsReached) {
+  play(2, 1);
+  run(0.2);
+  for (int g = 1; g <= 5; ++g) {
+    SceneObject& gate = at("LevelObjectives/Level6/Objectives/Gates/Gate" + std::to_string(g));
+    place(gate.transform().position() + Vec3(0, 0.5f, 0), gate);
+    run(0.1);
+  }
+  struct Case {
+    float x;
+    const char* caption;
+  } cases[] = {{225, "Bend left in 80 m"}, {260, "Bend left in 40 m"}, {290, "Bend left now"}};
+  for (const Case& c : cases) {
+    bus().transform().setPosition({c.x, 0.5f, -183});
+    bus().transform().setEulerAngles({0, 90, 0});
+    run(0.05);
+    const engine::guide::Way way = engine::guide::find(world, "Player");
+    ASSERT_NE(way.target, nullptr);
+    ASSERT_EQ(way.target->gameObject().name, "Gate6");
+    EXPECT_EQ(engine::guide::caption(way), c.caption) << "at x " << c.x;
   }
 }
 
