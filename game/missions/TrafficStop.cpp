@@ -4,6 +4,7 @@
 #include "engine/Registry.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
+#include "game/missions/ChallanPositionScript.h"
 #include "game/missions/ExitCarScript.h"
 #include "game/vehicle/SpeedMeter.h"
 
@@ -55,7 +56,13 @@ void TrafficStop::StopCarClicked() {
   if (walkerOnFoot()) return;
   engine::Transform* paths = TrafficCar->transform().find("parking pathParent");
   if (paths == nullptr) throw engine::MissingReference("child \"parking pathParent\" of " + TrafficCar->name);
-  paths->child(0).gameObject().SetActive(true);
+  engine::Transform& path = paths->child(0);
+  path.gameObject().SetActive(true);
+  // The walk is laid out for a car pulled over at its spot. Stopped short of it, the car
+  // carries the walker's goal off into the road; the goal is the fine post, wherever the car
+  // stands.
+  if (const auto* post = FindObjectOfType<ChallanPositionScript>())
+    if (engine::Transform* goal = path.find("Goal")) goal->setPosition(post->transform().position());
   stopcarButton->SetActive(false);
   stopcarbuttonimage->setEnabled(false);
   // The on-foot episode belongs to the level; reached by its name, as a scene would.
