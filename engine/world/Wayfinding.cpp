@@ -45,6 +45,9 @@ constexpr float kTurnRoundLook = 14;
 // one behind.
 constexpr float kTurnRoundCost = 60;
 
+// Nearer than this behind the player, in metres, a target is backed up to, not turned round for.
+constexpr float kBackUpReach = 20;
+
 // Further from a street than this, in metres, a point is not in the town at all.
 constexpr float kOffRoad = 150;
 
@@ -217,6 +220,12 @@ Way find(const World& world, const std::string& follow) {
     // swung wide into the corner) is the better word.
     const bool turnHere = way.turn.side != 0 && way.turn.metres == 0;
     way.turnRound = !turnHere && glm::length(to) > 0.5f && glm::dot(to, facing) < -0.5f;
+    // A bay a few metres behind (a stop overshot) is reached by backing up, not by turning
+    // a 12 m bus round in the street.
+    if (way.turnRound && way.distance <= kBackUpReach) {
+      way.turnRound = false;
+      way.behind = true;
+    }
   }
   return way;
 }
@@ -257,7 +266,7 @@ std::string caption(const Way& way) {
   const long metres = d >= 100 ? std::lround(d / 10) * 10
                       : ground ? static_cast<long>(std::ceil(d - 0.01f))
                                : std::lround(d);
-  return label + "  " + std::to_string(metres) + " m";
+  return label + "  " + std::to_string(metres) + (way.behind ? " m behind" : " m");
 }
 
 }  // namespace guide

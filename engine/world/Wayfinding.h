@@ -76,6 +76,7 @@ struct Way {
   Turn turn;
   bool onFoot = false;     // the followed one is a walker: the way is straight, not along roads
   bool turnRound = false;  // the way starts behind the player (a bus facing away from it)
+  bool behind = false;     // the target is just behind the player: backed up to, not turned round for
 };
 
 // Whether the objective is shown: `showWith` is empty, names no object, or names an active one.

@@ -335,6 +335,18 @@ TEST_F(GuidanceTest, AWayThatStartsBehindTheBusSaysTurnRound) {
   way = engine::guide::find(world, "Player");
   EXPECT_FALSE(way.turnRound);
   EXPECT_EQ(engine::guide::caption(way).rfind("Bus stop", 0), 0u) << engine::guide::caption(way);
+
+  // A stop overshot by a few metres is backed up to: no U-turn, the distance and "behind".
+  only("Stop1");
+  place(stop1.transform().position() + stop1.transform().forward() * 14.0f + Vec3(0, 0.5f, 0), stop1);
+  run(0.1);
+  way = engine::guide::find(world, "Player");
+  ASSERT_EQ(way.target->gameObject().name, "Stop1");
+  EXPECT_FALSE(way.turnRound) << engine::guide::caption(way);
+  EXPECT_TRUE(way.behind) << engine::guide::caption(way);
+  const std::string c = engine::guide::caption(way);
+  EXPECT_EQ(c.rfind("Bus stop", 0), 0u) << c;
+  EXPECT_NE(c.find(" m behind"), std::string::npos) << c;
 }
 
 // Every stop of the stop levels (1-3 and time trials 2 and 4): the caption reads "0 m" only
