@@ -6,7 +6,9 @@
 #include "game/Lookup.h"
 #include "game/ads/AdRequests.h"
 #include "game/menus/BackKey.h"
+#include "game/missions/CheckPointScript.h"
 #include "game/missions/StopBay.h"
+#include "game/missions/StuntFinalPosition.h"
 #include "game/progress/ClickSound.h"
 #include "game/progress/GameplayScript.h"
 #include "game/progress/StoredChoices.h"
@@ -151,6 +153,9 @@ void PauseMenuScriptAnimations::Start() {
 void PauseMenuScriptAnimations::Update() {
   if (!input().GetKeyUp("Escape")) return;
   if (ads::fullScreenAdShowing(world()) || resultOrReviveShowing(world())) return;
+  // Once the level has ended (the finish crossed, the fail under way) its closing shot and
+  // result belong to the player; a pause menu there would only freeze them half-way.
+  if (!isPaused && (GameplayScript::isGameComplete || CheckPointScript::isOver || StuntFinalPosition::isOver)) return;
   // The panel is the pause dialog itself: once its own buttons have closed it, the back key
   // opens it again rather than "unpausing" a game that runs already.
   if (isPaused && !pauseMenuPanel->activeInHierarchy()) isPaused = false;
