@@ -165,9 +165,7 @@ const kit::VehicleController* vehicleOf(engine::Transform* t) {
     if (const auto* v = t->gameObject().GetComponent<kit::VehicleController>()) return v;
   return nullptr;
 }
-}  // namespace
 
-namespace {
 // The orbit's swing back behind the bus: after this long untouched while the bus moves faster
 // than kOrbitReturnSpeed (m/s), or this long while it stands; at kOrbitReturnRate (1/s).
 constexpr float kOrbitHoldSeconds = 1.5f;
@@ -187,7 +185,7 @@ void VehicleCameraController::followStep(float dt) {
   // On a bus the camera looks back only while the player is reversing. Standing, creeping,
   // rolling back off a wall or after letting go of reverse, it heads straight back behind,
   // so a player pulling away never drives toward the camera.
-  const kit::VehicleController* bus = vehicleOf(t);
+  const kit::VehicleController* bus = busOf(t);
   const bool lookBack = bus == nullptr || bus->throttleInput < 0;
 
   // A frozen frame (time scale 0) has no velocity to measure; dividing by it would poison the
@@ -217,36 +215,11 @@ void VehicleCameraController::followStep(float dt) {
   step.y = 0;
   m_smoothLastPos = targetPos;
   if (!s.followVelocity) {
-    // A walker sent back toward the camera is coming the way the player looks: swinging round
-    // behind it would turn the joystick's "up" into "down" for the next push, so the camera
-    // holds the side it had when the walker set off and lets the walker come to it.
-    bool towardCamera = false;
-    if (bus == nullptr && dt > 0) {
-      // Physics steps do not fall on every frame, so a walker counts as stopped only once it
-      // has stood for a moment.
-      // A jump (the walker put down at a door) is not a walk.
-      const float moved = glm::length(step);
-      m_walkStill = moved > 0.8f * dt && moved < 0.5f ? 0 : m_walkStill + dt;
-      // A walker just handed the camera is looked at from behind, whichever way it faces;
-      // holding the side starts with its first walk.
-      if (m_walkTarget != t) {
-        m_walkTarget = t;
-        m_walkAnchored = false;
-        m_walked = false;
-        m_walkStill = 1;
-      }
-      if (m_walkStill == 0) m_walked = true;
-      if (m_walkStill == 0 && !m_walkAnchored) {
-        m_walkAnchorYaw = cam.eulerAngles().y;
-        m_walkAnchored = true;
-      } else if (m_walkStill > 0.3f) {
-        m_walkAnchored = false;
-      }
-      const float from = m_walkAnchored ? m_walkAnchorYaw : cam.eulerAngles().y;
-      towardCamera = m_walked && std::abs(math::deltaAngle(from, t->eulerAngles().y)) > kTowardCamera;
-      if (towardCamera) m_smoothTargetAngle = from;
-    }
-    if (!towardCamera) m_smoothTargetAngle = t->eulerAngles().y;
+    float hold = 0;
+    if (bus == nullptr && dt > 0 && walkerComesBack(*t, step, dt, &hold))
+      m_smoothTargetAngle = hold;
+    else
+      m_smoothTargetAngle = t->eulerAngles().y;
   }
 
   // The easing carries on from where the follow left the camera, not from where scenery
@@ -298,6 +271,38 @@ void VehicleCameraController::followStep(float dt) {
   m_setPosition = cam.position();
   m_followYaw = yaw;
   m_followHeight = height;
+}
+
+const kit::VehicleController* VehicleCameraController::busOf(engine::Transform* t) {
+  if (t != m_seenTarget) {
+    m_seenTarget = t;
+    m_targetBus = vehicleOf(t);
+    // A walker just handed the camera is looked at from behind, whichever way it faces;
+    // holding the side starts with its first walk.
+    m_walkAnchored = false;
+    m_walked = false;
+    m_walkStill = 1;
+  }
+  return m_targetBus;
+}
+
+// A walker sent back toward the camera is coming the way the player looks: swinging round
+// behind it would turn the joystick's "up" into "down" for the next push, so the camera holds
+// the side it had when the walker set off and lets the walker come to it.
+bool VehicleCameraController::walkerComesBack(const engine::Transform& walker, const Vec3& step, float dt, float* yaw) {
+  // Physics steps do not fall on every frame, so a walker counts as stopped only once it has
+  // stood for a moment; a jump (the walker put down at a door) is not a walk.
+  const float moved = glm::length(step);
+  m_walkStill = moved > 0.8f * dt && moved < 0.5f ? 0 : m_walkStill + dt;
+  const float camYaw = m_transform->eulerAngles().y;
+  if (m_walkStill == 0) {
+    if (!m_walkAnchored) m_walkAnchorYaw = camYaw;
+    m_walkAnchored = m_walked = true;
+  } else if (m_walkStill > 0.3f) {
+    m_walkAnchored = false;
+  }
+  *yaw = m_walkAnchored ? m_walkAnchorYaw : camYaw;
+  return m_walked && std::abs(math::deltaAngle(*yaw, walker.eulerAngles().y)) > kTowardCamera;
 }
 
 Vec3 VehicleCameraController::pulledIn(const Vec3& look, const Vec3& wanted, float f) const {
@@ -407,7 +412,7 @@ void VehicleCameraController::orbitStep(float dt) {
     // A view the player turned stays put for a while when the bus stands, so it can be
     // looked round; once the bus moves, or after a longer wait, the view drifts back behind
     // it, or after a turn the road ahead would be off the screen.
-    const kit::VehicleController* bus = vehicleOf(t);
+    const kit::VehicleController* bus = busOf(t);
     const bool moving = bus != nullptr && std::fabs(bus->speed()) > kOrbitReturnSpeed;
     if (bus != nullptr && (m_orbitIdle > kOrbitStandingHoldSeconds || (moving && m_orbitIdle > kOrbitHoldSeconds))) {
       const float behind = t->eulerAngles().y;

@@ -6,6 +6,10 @@
 #include "engine/RegistryFwd.h"
 #include "engine/UI.h"
 
+namespace kit {
+class VehicleController;
+}
+
 namespace game {
 
 struct CameraSmoothFollowSettings {
@@ -78,6 +82,10 @@ class VehicleCameraController : public engine::Component {
   float clearDistance(const engine::Vec3& from, const engine::Vec3& to, Rays rays);
   // Share of the way from look to at that scenery leaves open.
   float room(const engine::Vec3& look, const engine::Vec3& at);
+  const kit::VehicleController* busOf(engine::Transform* t);
+  // Whether a walker that moved by step is coming back toward the camera, whose side then
+  // holds at *yaw.
+  bool walkerComesBack(const engine::Transform& walker, const engine::Vec3& step, float dt, float* yaw);
 
   engine::TransformRef m_transform;
   Mode m_prevMode = Mode::SmoothFollow;
@@ -95,16 +103,19 @@ class VehicleCameraController : public engine::Component {
   float m_pullIn = -1;
   // Where the follow last put the camera, and its eased yaw and height before scenery moved it.
   bool m_followSet = false;
+  engine::Vec3 m_setPosition{0, 0, 0};
+  float m_followYaw = 0;
+  float m_followHeight = 0;
+  // The target last looked at and the bus it belongs to (none for a walker), found once per
+  // target rather than up its parents every frame.
+  const engine::Transform* m_seenTarget = nullptr;
+  const kit::VehicleController* m_targetBus = nullptr;
   // The camera's heading when a walker set off: a walker pushed back toward the camera from
   // there is not followed round.
   bool m_walkAnchored = false;
   float m_walkAnchorYaw = 0;
   float m_walkStill = 0;
   bool m_walked = false;
-  const engine::Transform* m_walkTarget = nullptr;
-  engine::Vec3 m_setPosition{0, 0, 0};
-  float m_followYaw = 0;
-  float m_followHeight = 0;
   // Which way a wide swing goes round: +1 or -1 degrees of yaw, 0 while none is under way.
   float m_swingWay = 0;
 };

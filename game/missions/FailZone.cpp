@@ -16,11 +16,19 @@ bool WarningZone::contains(const engine::Vec3& p) const {
   return std::abs(local.x) <= size.x / 2 && std::abs(local.z) <= size.y / 2;
 }
 
+namespace {
+// A direction on the ground plan, of unit length, or zero where it has none.
+engine::Vec2 onGround(const engine::Vec3& v) {
+  const engine::Vec2 g{v.x, v.z};
+  return glm::length(g) < 1e-4f ? engine::Vec2(0) : glm::normalize(g);
+}
+bool none(const engine::Vec2& d) { return d.x == 0 && d.y == 0; }
+}  // namespace
+
 bool WarningZone::headsIn(const engine::Vec3& way) const {
-  engine::Vec3 in = transform().forward();
-  const engine::Vec2 a{way.x, way.z}, b{in.x, in.z};
-  if (glm::length(a) < 1e-4f || glm::length(b) < 1e-4f) return false;
-  return glm::dot(glm::normalize(a), glm::normalize(b)) >= std::cos(cone * engine::math::kDeg2Rad);
+  const engine::Vec2 a = onGround(way), b = onGround(transform().forward());
+  if (none(a) || none(b)) return false;
+  return glm::dot(a, b) >= std::cos(cone * engine::math::kDeg2Rad);
 }
 
 // A bus taking the turn the route asks for sweeps across the closed branch's mouth with its
@@ -28,14 +36,11 @@ bool WarningZone::headsIn(const engine::Vec3& way) const {
 // would tell a player doing the right thing that they are wrong.
 bool WarningZone::turnsOut(const engine::Vec3& way, float yawRate) const {
   if (std::abs(yawRate) < turningRate * engine::math::kDeg2Rad) return false;
-  const engine::Vec3 in = transform().forward();
-  engine::Vec2 now{way.x, way.z};
-  if (glm::length(now) < 1e-4f) return false;
-  now = glm::normalize(now);
+  const engine::Vec2 now = onGround(way), branch = onGround(transform().forward());
+  if (none(now) || none(branch)) return false;
   // Where the way points a fifth of a second on, turning at this rate about the up axis.
   const float a = yawRate * 0.2f;
   const engine::Vec2 soon{now.x * std::cos(a) + now.y * std::sin(a), -now.x * std::sin(a) + now.y * std::cos(a)};
-  const engine::Vec2 branch = glm::normalize(engine::Vec2{in.x, in.z});
   return glm::dot(soon, branch) < glm::dot(now, branch);
 }
 
