@@ -25,6 +25,7 @@
 #include "frontend/GlWindow.h"
 #include "frontend/Renderer.h"
 #include "frontend/TextMetrics.h"
+#include "frontend/UIRenderer.h"
 
 namespace {
 
@@ -140,6 +141,47 @@ BENCHMARK(BM_TimeTrialLevel1Drawn)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+
+// The HUD alone, over the frame the scene left, while driving time-trial level 1: what its
+// layout, its draw lists and its pixels cost the main thread and the process.
+void BM_TimeTrialLevel1Hud(benchmark::State& state) {
+  auto window = openHidden(state);
+  if (!window) return;
+  auto world = timeTrialLevel1(state, true);
+  if (!world) return;
+  frontend::UIRenderer hud;
+  const auto w = static_cast<int>(state.range(0));
+  const auto h = static_cast<int>(state.range(1));
+  for (int i = 0; i < 120; ++i) world->frame(1.0 / 60);
+  world->screenSize = {static_cast<float>(w), static_cast<float>(h)};
+  glViewport(0, 0, w, h);
+  double mainMs = 0, processMs = 0;
+  for (auto _ : state) {
+    world->frame(1.0 / 60);
+    const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double p0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    hud.draw(*world, engine::ui::layout(*world, {static_cast<float>(w), static_cast<float>(h)}), w, h, 1.0f, {-1, -1});
+    glFinish();
+    mainMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - t0;
+    processMs += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - p0;
+  }
+  const double n = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["hudMainCpuMs"] = mainMs / n;
+  state.counters["hudProcessCpuMs"] = processMs / n;
+  hud.measurePixels(true);
+  hud.draw(*world, engine::ui::layout(*world, {static_cast<float>(w), static_cast<float>(h)}), w, h, 1.0f, {-1, -1});
+  const frontend::UIRenderer::Stats s = hud.stats();
+  state.counters["draws"] = s.draws;
+  state.counters["vertices"] = s.vertices;
+  state.counters["shadedKpx"] = s.shadedPixels / 1000;      // every triangle's area, overdraw counted
+  state.counters["texturedKpx"] = s.texturedPixels / 1000;  // of which read the glyph atlas or a picture
+}
+BENCHMARK(BM_TimeTrialLevel1Hud)
+    ->Args({1280, 720})
+    ->Args({320, 180})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
   auto window = openHidden(state);

@@ -1,6 +1,5 @@
 #include "frontend/UIRenderer.h"
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "frontend/Gl.h"
 #include "frontend/GuideArrow.h"
 #include "frontend/Minimap.h"
+#include "frontend/SceneRenderer.h"
 #include "sdk/AdNetwork.h"
 
 namespace frontend {
@@ -139,7 +139,294 @@ void drawRing(ImDrawList* dl, const ui::Rect& r, float h, int origin, float amou
   dl->PathStroke(col, ImDrawFlags_None, a.thickness);
 }
 
+// The area of triangle abc inside the clip rectangle (x0, y0, x1, y1).
+double clippedArea(ImVec2 a, ImVec2 b, ImVec2 c, const ImVec4& clip) {
+  std::vector<ImVec2> poly{a, b, c};
+  std::vector<ImVec2> next;
+  auto cut = [&](auto inside, auto cross) {
+    next.clear();
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const ImVec2 p = poly[i];
+      const ImVec2 q = poly[(i + 1) % poly.size()];
+      if (inside(p)) next.push_back(p);
+      if (inside(p) != inside(q)) next.push_back(cross(p, q));
+    }
+    poly.swap(next);
+  };
+  auto atX = [](float x) {
+    return [x](ImVec2 p, ImVec2 q) { return ImVec2(x, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x)); };
+  };
+  auto atY = [](float y) {
+    return [y](ImVec2 p, ImVec2 q) { return ImVec2(p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y), y); };
+  };
+  cut([&](ImVec2 p) { return p.x >= clip.x; }, atX(clip.x));
+  cut([&](ImVec2 p) { return p.x <= clip.z; }, atX(clip.z));
+  cut([&](ImVec2 p) { return p.y >= clip.y; }, atY(clip.y));
+  cut([&](ImVec2 p) { return p.y <= clip.w; }, atY(clip.w));
+  double area = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const ImVec2 p = poly[i];
+    const ImVec2 q = poly[(i + 1) % poly.size()];
+    area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  return std::abs(area) / 2;
+}
+
 }  // namespace
+
+// The draw lists go to the card in two kinds of batch: solid fills, which ImGui draws through
+// the atlas's white pixel, skip the texture (under a software rasteriser a texture read is
+// paid for every pixel, and the HUD's buttons, panels and dialogs are most of its pixels);
+// glyphs and pictures read it. The white pixel reads exactly 1, so each pixel comes out as
+// the textured draw would have made it. Each change of program is a draw call, and a draw
+// call costs the driver more than a button's pixels, so a run of triangles joins the latest
+// batch of its kind unless something drawn since that batch overlaps it: the order only
+// matters where pixels are shared.
+namespace {
+
+const char* const kHudVs = R"(#version 330 core
+uniform mat4 uProj;
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+const char* const kHudTexturedFs = R"(#version 330 core
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+const char* const kHudSolidVs = R"(#version 330 core
+uniform mat4 uProj;
+layout(location = 0) in vec2 aPos;
+layout(location = 2) in vec4 aColor;
+out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+const char* const kHudSolidFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+bool sameRect(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+// Closed rectangles: sharing an edge counts, since a pixel centre can sit on it.
+bool overlaps(const ImVec4& a, const ImVec4& b) { return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w; }
+
+}  // namespace
+
+struct UIRenderer::Gpu {
+  GLuint textured = 0, solid = 0;
+  GLint texturedProj = -1, texturedTex = -1, solidProj = -1;
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  // Triangles drawn with one state: their indices follow one another in `indices`.
+  struct Batch {
+    bool textured = false;
+    ImTextureID texture = nullptr;
+    ImVec4 clip;
+    ImVec4 box;                  // what its triangles cover, within the clip
+    std::vector<unsigned> runs;  // into `runs`, in drawing order
+    unsigned first = 0, count = 0;
+  };
+  struct Run {
+    unsigned first, count;  // into the draw list's indices
+    ImVec4 box;
+  };
+  std::vector<Run> runs;
+  std::vector<Batch> batches;
+  std::vector<ImDrawIdx> indices;
+  bool measuring = false;
+  Stats stats;
+
+  Gpu() {
+    textured = buildProgram(kHudVs, kHudTexturedFs, "HUD");
+    solid = buildProgram(kHudSolidVs, kHudSolidFs, "HUD fill");
+    texturedProj = glGetUniformLocation(textured, "uProj");
+    texturedTex = glGetUniformLocation(textured, "uTex");
+    solidProj = glGetUniformLocation(solid, "uProj");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ebo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    const auto stride = static_cast<GLsizei>(sizeof(ImDrawVert));
+    auto at = [](std::size_t offset) {
+      return reinterpret_cast<const void*>(offset);  // NOLINT(performance-no-int-to-ptr)
+    };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  ~Gpu() {
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ebo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(textured);
+    glDeleteProgram(solid);
+  }
+  Gpu(const Gpu&) = delete;
+  Gpu& operator=(const Gpu&) = delete;
+
+  // A run of triangles of one kind goes into the latest batch of its state, unless a batch
+  // after that one covers some of the same pixels; then it starts a batch of its own.
+  void place(const Run& run, bool isTextured, ImTextureID texture, const ImVec4& clip) {
+    runs.push_back(run);
+    const auto index = static_cast<unsigned>(runs.size() - 1);
+    for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
+      if (b->textured == isTextured && (!isTextured || b->texture == texture) && sameRect(b->clip, clip)) {
+        b->runs.push_back(index);
+        b->box = ImVec4(std::min(b->box.x, run.box.x), std::min(b->box.y, run.box.y), std::max(b->box.z, run.box.z),
+                        std::max(b->box.w, run.box.w));
+        return;
+      }
+      if (overlaps(b->box, run.box)) break;
+    }
+    batches.push_back({isTextured, texture, clip, run.box, {index}, 0, 0});
+  }
+
+  void batch(const ImDrawList& list, ImVec2 white) {
+    runs.clear();
+    batches.clear();
+    indices.clear();
+    const ImDrawVert* v = list.VtxBuffer.Data;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+      const ImVec4& clip = cmd.ClipRect;
+      if (clip.z <= clip.x || clip.w <= clip.y) continue;
+      const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      Run run{cmd.IdxOffset, 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
+      bool runTextured = false;
+      for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+        bool tex = false;
+        for (int k = 0; k < 3; ++k) {
+          const ImVec2 uv = v[idx[i + k]].uv;
+          tex = tex || uv.x != white.x || uv.y != white.y;
+        }
+        if (run.count > 0 && tex != runTextured) {
+          place(run, runTextured, cmd.TextureId, clip);
+          run = Run{cmd.IdxOffset + i, 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
+        }
+        runTextured = tex;
+        run.count += 3;
+        for (int k = 0; k < 3; ++k) {
+          const ImVec2 p = v[idx[i + k]].pos;
+          run.box = ImVec4(std::min(run.box.x, p.x), std::min(run.box.y, p.y), std::max(run.box.z, p.x),
+                           std::max(run.box.w, p.y));
+        }
+      }
+      if (run.count == 0) continue;
+      run.box = ImVec4(std::max(run.box.x, clip.x), std::max(run.box.y, clip.y), std::min(run.box.z, clip.z),
+                       std::min(run.box.w, clip.w));
+      if (run.box.z < run.box.x || run.box.w < run.box.y) continue;  // wholly outside its clip
+      place(run, runTextured, cmd.TextureId, clip);
+    }
+    for (Batch& b : batches) {
+      b.first = static_cast<unsigned>(indices.size());
+      for (unsigned r : b.runs) {
+        const ImDrawIdx* from = list.IdxBuffer.Data + runs[r].first;
+        indices.insert(indices.end(), from, from + runs[r].count);
+      }
+      b.count = static_cast<unsigned>(indices.size()) - b.first;
+    }
+  }
+
+  void count(const ImDrawList& list) {
+    stats.vertices += list.VtxBuffer.Size;
+    for (const Batch& b : batches) {
+      ++stats.draws;
+      stats.triangles += static_cast<int>(b.count / 3);
+      if (!measuring) continue;
+      for (unsigned i = 0; i + 2 < b.count; i += 3) {
+        const ImDrawIdx* idx = indices.data() + b.first + i;
+        const ImDrawVert* v = list.VtxBuffer.Data;
+        const double a = clippedArea(v[idx[0]].pos, v[idx[1]].pos, v[idx[2]].pos, b.clip);
+        stats.shadedPixels += a;
+        if (b.textured) stats.texturedPixels += a;
+      }
+    }
+  }
+
+  void render(const ImDrawData& data, int width, int height, ImVec2 white) {
+    stats = {};
+    if (width <= 0 || height <= 0) return;
+    const float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
+    const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
+    const float proj[16] = {2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+                            (t + b) / (b - t), 0, 1};
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(solid);
+    glUniformMatrix4fv(solidProj, 1, GL_FALSE, proj);
+    glUseProgram(textured);
+    glUniformMatrix4fv(texturedProj, 1, GL_FALSE, proj);
+    glUniform1i(texturedTex, 0);
+    GLuint program = textured;
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    ImTextureID bound = nullptr;
+    ImVec4 scissor(-1, -1, -1, -1);
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+      const ImDrawList& list = *data.CmdLists[n];
+      batch(list, white);
+      if (batches.empty()) continue;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size * sizeof(ImDrawVert)),
+                   list.VtxBuffer.Data, GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(ImDrawIdx)), indices.data(),
+                   GL_STREAM_DRAW);
+      for (const Batch& batch : batches) {
+        const GLuint want = batch.textured ? textured : solid;
+        if (want != program) glUseProgram(program = want);
+        if (batch.textured && batch.texture != bound) {
+          bound = batch.texture;
+          glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(bound)));
+        }
+        const ImVec4& c = batch.clip;
+        if (!sameRect(c, scissor)) {
+          scissor = c;
+          glScissor(static_cast<int>(c.x - l), static_cast<int>(static_cast<float>(height) - (c.w - t)),
+                    static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
+        }
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(batch.count),
+            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(batch.first * sizeof(ImDrawIdx)));  // NOLINT(performance-no-int-to-ptr)
+      }
+      count(list);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    if (cull) glEnable(GL_CULL_FACE);
+  }
+};
 
 UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   IMGUI_CHECKVERSION();
@@ -148,45 +435,36 @@ UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  ImGui_ImplOpenGL3_Init(kGlslVersionLine);
-#ifndef __EMSCRIPTEN__
-  uploadGlyphsAsAlpha();  // WebGL has no texture swizzle: there the backend uploads RGBA
-#endif
+  io.BackendRendererName = "busgame";
+  uploadGlyphs();
+  gpu_ = std::make_unique<Gpu>();
 }
 
-// The backend would expand the atlas to RGBA and upload four bytes a pixel, 6 MB at start.
 // The glyphs are coverage only: one channel, which the texture's swizzle reads as white
-// with that alpha, the very colour the RGBA copy holds. WebGL 2 has no swizzle, so the
-// browser build never calls it and does not compile it.
-#ifndef __EMSCRIPTEN__
-void UIRenderer::uploadGlyphsAsAlpha() {
-  ImGuiIO& io = ImGui::GetIO();
-  ImFontAtlas* fonts = io.Fonts;
+// with that alpha, the very colour an RGBA copy would hold, at a quarter of the upload.
+// WebGL 2 has no swizzle: there the atlas goes up as RGBA.
+void UIRenderer::uploadGlyphs() {
+  ImFontAtlas* fonts = ImGui::GetIO().Fonts;
   unsigned char* pixels = nullptr;
   int w = 0;
   int h = 0;
+#ifdef __EMSCRIPTEN__
+  fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+#else
   fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+#endif
   if (pixels == nullptr || w <= 0 || h <= 0) return;
-  // The backend's shaders and buffers, made while it sees a one-pixel stand-in atlas, so
-  // that it builds no RGBA copy of ours; its one-pixel texture is its own to delete.
-  {
-    ImFontAtlas standIn;
-    standIn.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *standIn.TexPixelsRGBA32 = 0xFFFFFFFFu;
-    standIn.TexWidth = 1;
-    standIn.TexHeight = 1;
-    io.Fonts = &standIn;
-    const bool made = ImGui_ImplOpenGL3_CreateDeviceObjects();
-    io.Fonts = fonts;
-    if (!made) return;  // the backend tries again, with the real atlas, at the first frame
-  }
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
   const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
   glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -195,15 +473,17 @@ void UIRenderer::uploadGlyphsAsAlpha() {
   fontTexture_ = id;
   fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)));
 }
-#endif
+
+UIRenderer::Stats UIRenderer::stats() const { return gpu_->stats; }
+void UIRenderer::measurePixels(bool on) { gpu_->measuring = on; }
 
 UIRenderer::~UIRenderer() {
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  gpu_.reset();
   if (fontTexture_ != 0) {
     const GLuint id = fontTexture_;
     glDeleteTextures(1, &id);
   }
-  ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
 }
 
@@ -221,7 +501,6 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
   io.DeltaTime = 1.0f / 60.0f;
-  ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   const auto h = static_cast<float>(height);
@@ -249,7 +528,7 @@ void UIRenderer::draw(engine::World& world, const std::vector<ui::Element>& layo
   drawAds(dl, world, static_cast<float>(width), h, screenShade(layout, static_cast<float>(width), h));
 
   ImGui::Render();
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  gpu_->render(*ImGui::GetDrawData(), width, height, ImGui::GetFontTexUvWhitePixel());
 }
 
 void UIRenderer::turnWithAncestors(ImDrawList* dl, int firstVertex, const ui::Element& e,

@@ -57,6 +57,19 @@ class UIRenderer {
 
   const TextMetrics& metrics() const { return *metrics_; }
 
+  // What the last draw sent to the card: pixel counts are each triangle's area within its
+  // clip rectangle, so overdraw counts as often as it is drawn.
+  struct Stats {
+    int draws = 0;
+    int vertices = 0;
+    int triangles = 0;
+    double shadedPixels = 0;
+    double texturedPixels = 0;
+  };
+  Stats stats() const;
+  // Counts the pixels too, from the next draw on: a cost of its own, so only for a figure.
+  void measurePixels(bool on);
+
  private:
   ImFont* fontFor(float pixels) const;
   void turnWithAncestors(ImDrawList* dl, int firstVertex, const engine::ui::Element& e,
@@ -71,8 +84,10 @@ class UIRenderer {
 
   std::unique_ptr<TextMetrics> metrics_;
   void* context_ = nullptr;
-  unsigned fontTexture_ = 0;  // ours when the glyphs went up one byte a pixel, else the backend's
-  void uploadGlyphsAsAlpha();
+  unsigned fontTexture_ = 0;
+  void uploadGlyphs();
+  struct Gpu;
+  std::unique_ptr<Gpu> gpu_;
   TextureCache textures_;
   std::set<std::string> warned_;
 };
