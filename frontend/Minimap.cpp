@@ -38,6 +38,12 @@ void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minim
     return ImVec2(c.x + glm::dot(d, right) * pxPerMetre, c.y - glm::dot(d, fwd) * pxPerMetre);
   };
 
+  // The town is far bigger than the map: what lies wholly outside it (its anti-aliased rim
+  // included) would only be clipped away, after costing its triangles all the same.
+  auto onMap = [&](float x0, float y0, float x1, float y1, float reach) {
+    reach += 1;
+    return x1 + reach >= p0.x && x0 - reach <= p1.x && y1 + reach >= p0.y && y0 - reach <= p1.y;
+  };
   dl->PushClipRect(p0, p1, true);
   if (const engine::RoadNetwork* net = engine::roads::find(world); net && net->valid()) {
     // Parks and water under the streets: four corners each, turned with the map.
@@ -45,6 +51,9 @@ void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minim
       for (std::size_t i = 0; i + 3 < rects.size(); i += 4) {
         const ImVec2 q[4] = {toScreen({rects[i], rects[i + 1]}), toScreen({rects[i + 2], rects[i + 1]}),
                              toScreen({rects[i + 2], rects[i + 3]}), toScreen({rects[i], rects[i + 3]})};
+        if (!onMap(std::min({q[0].x, q[1].x, q[2].x, q[3].x}), std::min({q[0].y, q[1].y, q[2].y, q[3].y}),
+                   std::max({q[0].x, q[1].x, q[2].x, q[3].x}), std::max({q[0].y, q[1].y, q[2].y, q[3].y}), 0))
+          continue;
         dl->AddConvexPolyFilled(q, 4, col);
       }
     };
@@ -58,9 +67,13 @@ void drawMinimap(ImDrawList* dl, const engine::World& world, const engine::Minim
       for (std::size_t e = 0; e < net->edgeCount(); ++e) {
         const ImVec2 a = toScreen(net->node(static_cast<std::size_t>(net->edges[2 * e])));
         const ImVec2 b = toScreen(net->node(static_cast<std::size_t>(net->edges[2 * e + 1])));
-        dl->AddLine(a, b, col, w);
+        if (onMap(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), w))
+          dl->AddLine(a, b, col, w);
       }
-      for (std::size_t n = 0; n < net->nodeCount(); ++n) dl->AddCircleFilled(toScreen(net->node(n)), w / 2, col, 12);
+      for (std::size_t n = 0; n < net->nodeCount(); ++n) {
+        const ImVec2 at = toScreen(net->node(n));
+        if (onMap(at.x, at.y, at.x, at.y, w)) dl->AddCircleFilled(at, w / 2, col, 12);
+      }
     }
   }
 
