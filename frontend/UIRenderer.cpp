@@ -30,6 +30,9 @@ ImU32 toImColor(const engine::Color& c) {
   return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
 
+// A button that is not interactable, and its caption.
+constexpr engine::Color kOffTint{0.78f, 0.78f, 0.78f, 0.5f};
+
 engine::Color multiply(const engine::Color& a, const engine::Color& b) {
   return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -564,7 +567,7 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
   engine::Color tint{1, 1, 1, 1};
   if (auto* b = obj.GetComponent<engine::Button>(); b && b->enabled()) {
     if (!b->interactable)
-      tint = {0.78f, 0.78f, 0.78f, 0.5f};
+      tint = kOffTint;
     else if (b->pressed)
       tint = b->pressedColor;
     else if (b->hovered)
@@ -632,7 +635,12 @@ void UIRenderer::drawElement(ImDrawList* dl, const ui::Element& e, float h) {
 
   if (auto* txt = obj.GetComponent<engine::Text>(); txt && txt->enabled() && !txt->text.empty()) {
     const float px = std::max(1.0f, static_cast<float>(txt->fontSize) * e.scale);
-    drawText(dl, txt->text, r, h, px, toImColor(txt->color), txt->alignment);
+    // A button's caption (on it or on its child) fades with it when it is off.
+    const engine::Button* owner = obj.GetComponent<engine::Button>();
+    if (owner == nullptr && obj.transform().parent() != nullptr)
+      owner = obj.transform().parent()->gameObject().GetComponent<engine::Button>();
+    const bool off = owner != nullptr && owner->enabled() && !owner->interactable;
+    drawText(dl, txt->text, r, h, px, toImColor(off ? multiply(txt->color, kOffTint) : txt->color), txt->alignment);
   }
 
   // Way-finding, in the HUD's own drawing order.

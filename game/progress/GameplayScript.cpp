@@ -108,6 +108,22 @@ void GameplayScript::Update() {
   }
 }
 
+bool GameplayScript::resultOrReviveUp() const {
+  for (const engine::ObjectRef* dialog :
+       {&GameCompleteDialog, &GameFailDialog, &revivePanelDialog, &WatchViderevivePanelDialog})
+    if (*dialog && (*dialog)->activeInHierarchy()) return true;
+  return false;
+}
+
+void GameplayScript::LateUpdate() {
+  const bool live = !resultOrReviveUp();
+  for (const engine::ObjectRef& o : hudButtons)
+    if (auto* b = o ? o->GetComponent<engine::Button>() : nullptr; b && b->interactable != live) {
+      b->interactable = live;
+      if (!live) b->pressed = b->hovered = false;
+    }
+}
+
 engine::ObjectRef& GameplayScript::racingControls() {
   if (!controlsLookedUp_) {
     RacingControls = Find("Racing Controls");
@@ -301,6 +317,7 @@ void GameplayScript::describe(engine::Kind<GameplayScript>& k) {
       .field("WatchViderevivePanelDialog", &G::WatchViderevivePanelDialog)
       .field("FailReasonText", &G::FailReasonText)
       .field("AllDoneText", &G::AllDoneText)
+      .field("hudButtons", &G::hudButtons)
       .state("failReason", &G::failReason_)
       .op("ShowGameComplete", &G::ShowGameComplete)
       .op("ShowGameOver", &G::ShowGameOver)

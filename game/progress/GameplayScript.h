@@ -53,10 +53,17 @@ class GameplayScript : public engine::Component {
   // The level-complete dialog's word that every level of the mode is done (shown after the
   // last one, where Next goes back to the modes); optional.
   engine::Ref<engine::Text> AllDoneText;
+  // The HUD's own buttons (RESET, CAM, pause): none of them has anything to do while a
+  // result dialog or a revive offer holds the level, so there they read as off and take no
+  // press; the dialog's buttons are the ones to use.
+  std::vector<engine::ObjectRef> hudButtons;
 
   void Awake() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
+  // A result dialog or a revive offer of this level is up.
+  bool resultOrReviveUp() const;
 
   void ShowGameComplete();
   void ShowGameOver();

@@ -177,11 +177,7 @@ void PauseMenuScriptAnimations::Update() {
 
 bool resultOrReviveShowing(const engine::World& world) {
   const GameplayScript* g = world.findObjectOfType<GameplayScript>();
-  if (g == nullptr) return false;
-  for (const engine::ObjectRef* dialog :
-       {&g->GameCompleteDialog, &g->GameFailDialog, &g->revivePanelDialog, &g->WatchViderevivePanelDialog})
-    if (*dialog && (*dialog)->activeInHierarchy()) return true;
-  return false;
+  return g != nullptr && g->resultOrReviveUp();
 }
 
 bool parkingViewShowing(const engine::World& world) {
