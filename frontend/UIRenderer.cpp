@@ -224,10 +224,49 @@ void main() { fragColor = vColor; }
 )";
 
 bool sameRect(const ImVec4& a, const ImVec4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-// Closed rectangles: sharing an edge counts, since a pixel centre can sit on it.
-bool overlaps(const ImVec4& a, const ImVec4& b) { return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w; }
 
 }  // namespace
+
+std::vector<std::vector<unsigned>> batchRuns(const std::vector<DrawRun>& runs) {
+  struct Batch {
+    const DrawRun* state;
+    float box[4];  // what its runs cover
+    std::vector<unsigned> runs;
+  };
+  std::vector<Batch> batches;
+  auto sameState = [](const DrawRun& a, const DrawRun& b) {
+    return a.textured == b.textured && a.texture == b.texture && a.clip[0] == b.clip[0] && a.clip[1] == b.clip[1] &&
+           a.clip[2] == b.clip[2] && a.clip[3] == b.clip[3];
+  };
+  // Closed boxes: sharing an edge counts, since a pixel centre can sit on it.
+  auto overlaps = [](const float* a, const float* b) {
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+  };
+  for (unsigned i = 0; i < runs.size(); ++i) {
+    const DrawRun& run = runs[i];
+    Batch* into = nullptr;
+    for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
+      if (sameState(*b->state, run)) {
+        into = &*b;
+        break;
+      }
+      if (overlaps(b->box, run.box)) break;
+    }
+    if (into == nullptr) {
+      batches.push_back({&run, {run.box[0], run.box[1], run.box[2], run.box[3]}, {}});
+      into = &batches.back();
+    }
+    into->runs.push_back(i);
+    for (int k = 0; k < 2; ++k) {
+      into->box[k] = std::min(into->box[k], run.box[k]);
+      into->box[k + 2] = std::max(into->box[k + 2], run.box[k + 2]);
+    }
+  }
+  std::vector<std::vector<unsigned>> out;
+  out.reserve(batches.size());
+  for (Batch& b : batches) out.push_back(std::move(b.runs));
+  return out;
+}
 
 struct UIRenderer::Gpu {
   GLuint textured = 0, solid = 0;
@@ -236,15 +275,13 @@ struct UIRenderer::Gpu {
   // Triangles drawn with one state: their indices follow one another in `indices`.
   struct Batch {
     bool textured = false;
-    ImTextureID texture = nullptr;
+    std::uintptr_t texture = 0;
     ImVec4 clip;
-    ImVec4 box;                  // what its triangles cover, within the clip
-    std::vector<unsigned> runs;  // into `runs`, in drawing order
     unsigned first = 0, count = 0;
   };
   struct Run {
+    DrawRun run;
     unsigned first, count;  // into the draw list's indices
-    ImVec4 box;
   };
   std::vector<Run> runs;
   std::vector<Batch> batches;
@@ -287,66 +324,72 @@ struct UIRenderer::Gpu {
   Gpu(const Gpu&) = delete;
   Gpu& operator=(const Gpu&) = delete;
 
-  // A run of triangles of one kind goes into the latest batch of its state, unless a batch
-  // after that one covers some of the same pixels; then it starts a batch of its own.
-  void place(const Run& run, bool isTextured, ImTextureID texture, const ImVec4& clip) {
-    runs.push_back(run);
-    const auto index = static_cast<unsigned>(runs.size() - 1);
-    for (auto b = batches.rbegin(); b != batches.rend(); ++b) {
-      if (b->textured == isTextured && (!isTextured || b->texture == texture) && sameRect(b->clip, clip)) {
-        b->runs.push_back(index);
-        b->box = ImVec4(std::min(b->box.x, run.box.x), std::min(b->box.y, run.box.y), std::max(b->box.z, run.box.z),
-                        std::max(b->box.w, run.box.w));
-        return;
-      }
-      if (overlaps(b->box, run.box)) break;
-    }
-    batches.push_back({isTextured, texture, clip, run.box, {index}, 0, 0});
-  }
-
   void batch(const ImDrawList& list, ImVec2 white) {
     runs.clear();
     batches.clear();
     indices.clear();
     const ImDrawVert* v = list.VtxBuffer.Data;
+    auto close = [&](Run& run) {
+      DrawRun& d = run.run;
+      for (int k = 0; k < 2; ++k) {
+        d.box[k] = std::max(d.box[k], d.clip[k]);
+        d.box[k + 2] = std::min(d.box[k + 2], d.clip[k + 2]);
+      }
+      if (run.count > 0 && d.box[2] >= d.box[0] && d.box[3] >= d.box[1]) runs.push_back(run);  // else wholly clipped
+    };
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
       const ImVec4& clip = cmd.ClipRect;
       if (clip.z <= clip.x || clip.w <= clip.y) continue;
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
-      Run run{cmd.IdxOffset, 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
-      bool runTextured = false;
+      const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
+      auto start = [&](unsigned first, bool textured) {
+        Run run{{textured,
+                 textured ? texture : 0,
+                 {clip.x, clip.y, clip.z, clip.w},
+                 {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}},
+                first,
+                0};
+        return run;
+      };
+      Run run = start(cmd.IdxOffset, false);
       for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
         bool tex = false;
         for (int k = 0; k < 3; ++k) {
           const ImVec2 uv = v[idx[i + k]].uv;
           tex = tex || uv.x != white.x || uv.y != white.y;
         }
-        if (run.count > 0 && tex != runTextured) {
-          place(run, runTextured, cmd.TextureId, clip);
-          run = Run{cmd.IdxOffset + i, 0, ImVec4(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX)};
+        if (run.count == 0 || tex != run.run.textured) {
+          close(run);
+          run = start(cmd.IdxOffset + i, tex);
         }
-        runTextured = tex;
         run.count += 3;
+        float* box = run.run.box;
         for (int k = 0; k < 3; ++k) {
           const ImVec2 p = v[idx[i + k]].pos;
-          run.box = ImVec4(std::min(run.box.x, p.x), std::min(run.box.y, p.y), std::max(run.box.z, p.x),
-                           std::max(run.box.w, p.y));
+          box[0] = std::min(box[0], p.x);
+          box[1] = std::min(box[1], p.y);
+          box[2] = std::max(box[2], p.x);
+          box[3] = std::max(box[3], p.y);
         }
       }
-      if (run.count == 0) continue;
-      run.box = ImVec4(std::max(run.box.x, clip.x), std::max(run.box.y, clip.y), std::min(run.box.z, clip.z),
-                       std::min(run.box.w, clip.w));
-      if (run.box.z < run.box.x || run.box.w < run.box.y) continue;  // wholly outside its clip
-      place(run, runTextured, cmd.TextureId, clip);
+      close(run);
     }
-    for (Batch& b : batches) {
+    std::vector<DrawRun> plain(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) plain[i] = runs[i].run;
+    for (const std::vector<unsigned>& members : batchRuns(plain)) {
+      const DrawRun& head = runs[members.front()].run;
+      Batch b;
+      b.textured = head.textured;
+      b.texture = head.texture;
+      b.clip = ImVec4(head.clip[0], head.clip[1], head.clip[2], head.clip[3]);
       b.first = static_cast<unsigned>(indices.size());
-      for (unsigned r : b.runs) {
+      for (unsigned r : members) {
         const ImDrawIdx* from = list.IdxBuffer.Data + runs[r].first;
         indices.insert(indices.end(), from, from + runs[r].count);
       }
       b.count = static_cast<unsigned>(indices.size()) - b.first;
+      batches.push_back(b);
     }
   }
 
@@ -390,7 +433,7 @@ struct UIRenderer::Gpu {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    ImTextureID bound = nullptr;
+    std::uintptr_t bound = 0;
     ImVec4 scissor(-1, -1, -1, -1);
     for (int n = 0; n < data.CmdListsCount; ++n) {
       const ImDrawList& list = *data.CmdLists[n];
@@ -405,7 +448,7 @@ struct UIRenderer::Gpu {
         if (want != program) glUseProgram(program = want);
         if (batch.textured && batch.texture != bound) {
           bound = batch.texture;
-          glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(bound)));
+          glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         }
         const ImVec4& c = batch.clip;
         if (!sameRect(c, scissor)) {

@@ -10,6 +10,7 @@
 //
 // The ad network's screen ads go over everything: the banner as a strip, a full-screen ad as
 // a dark panel with its close box and call-to-action button.
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,19 @@ struct RingArc {
   float from = 0, to = 0;  // radians; to - from is the filled part of a full turn
 };
 RingArc ringArc(float x, float yTop, float w, float hgt, int origin, float amount);
+
+// The HUD goes to the card in few draw calls: a run of triangles that needs one state (the
+// plain fill, or one texture, within one clip rectangle) joins the latest batch of that state
+// unless a batch drawn after it covers some of the same pixels. `box` and `clip` are
+// x0, y0, x1, y1. Returns the batches in drawing order, each its runs in their given order;
+// any two runs whose boxes overlap are drawn in their given order.
+struct DrawRun {
+  bool textured = false;
+  std::uintptr_t texture = 0;
+  float clip[4] = {0, 0, 0, 0};
+  float box[4] = {0, 0, 0, 0};
+};
+std::vector<std::vector<unsigned>> batchRuns(const std::vector<DrawRun>& runs);
 
 class UIRenderer {
  public:
