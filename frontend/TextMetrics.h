@@ -25,7 +25,7 @@ class TextMetrics {
   TextMetrics(const TextMetrics&) = delete;
   TextMetrics& operator=(const TextMetrics&) = delete;
 
-  // The atlas the GUI context draws with; its texture is uploaded by the GL backend.
+  // The atlas the GUI context draws with; UIRenderer uploads its texture.
   ImFontAtlas* atlas() const { return atlas_.get(); }
   ImFont* fontFor(float pixels) const;
   bool trueType() const { return trueType_; }
