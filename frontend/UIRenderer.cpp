@@ -282,10 +282,13 @@ struct UIRenderer::Gpu {
   struct Run {
     DrawRun run;
     unsigned first, count;  // into the draw list's indices
+    unsigned vertexOffset;  // what those indices count from
   };
   std::vector<Run> runs;
   std::vector<Batch> batches;
-  std::vector<ImDrawIdx> indices;
+  // Counted from the list's first vertex, 32 bits wide: a batch may join commands that
+  // ImGui started at another vertex offset once a list outgrew 16-bit indices.
+  std::vector<std::uint32_t> indices;
   bool measuring = false;
   Stats stats;
 
@@ -328,7 +331,6 @@ struct UIRenderer::Gpu {
     runs.clear();
     batches.clear();
     indices.clear();
-    const ImDrawVert* v = list.VtxBuffer.Data;
     auto close = [&](Run& run) {
       DrawRun& d = run.run;
       for (int k = 0; k < 2; ++k) {
@@ -342,6 +344,7 @@ struct UIRenderer::Gpu {
       const ImVec4& clip = cmd.ClipRect;
       if (clip.z <= clip.x || clip.w <= clip.y) continue;
       const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset;
+      const ImDrawVert* v = list.VtxBuffer.Data + cmd.VtxOffset;
       const auto texture = reinterpret_cast<std::uintptr_t>(cmd.TextureId);
       auto start = [&](unsigned first, bool textured) {
         Run run{{textured,
@@ -349,7 +352,8 @@ struct UIRenderer::Gpu {
                  {clip.x, clip.y, clip.z, clip.w},
                  {FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX}},
                 first,
-                0};
+                0,
+                cmd.VtxOffset};
         return run;
       };
       Run run = start(cmd.IdxOffset, false);
@@ -386,7 +390,7 @@ struct UIRenderer::Gpu {
       b.first = static_cast<unsigned>(indices.size());
       for (unsigned r : members) {
         const ImDrawIdx* from = list.IdxBuffer.Data + runs[r].first;
-        indices.insert(indices.end(), from, from + runs[r].count);
+        for (unsigned k = 0; k < runs[r].count; ++k) indices.push_back(from[k] + runs[r].vertexOffset);
       }
       b.count = static_cast<unsigned>(indices.size()) - b.first;
       batches.push_back(b);
@@ -400,7 +404,7 @@ struct UIRenderer::Gpu {
       stats.triangles += static_cast<int>(b.count / 3);
       if (!measuring) continue;
       for (unsigned i = 0; i + 2 < b.count; i += 3) {
-        const ImDrawIdx* idx = indices.data() + b.first + i;
+        const std::uint32_t* idx = indices.data() + b.first + i;
         const ImDrawVert* v = list.VtxBuffer.Data;
         const double a = clippedArea(v[idx[0]].pos, v[idx[1]].pos, v[idx[2]].pos, b.clip);
         stats.shadedPixels += a;
@@ -441,8 +445,8 @@ struct UIRenderer::Gpu {
       if (batches.empty()) continue;
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size * sizeof(ImDrawVert)),
                    list.VtxBuffer.Data, GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(ImDrawIdx)), indices.data(),
-                   GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                   indices.data(), GL_STREAM_DRAW);
       for (const Batch& batch : batches) {
         const GLuint want = batch.textured ? textured : solid;
         if (want != program) glUseProgram(program = want);
@@ -457,9 +461,8 @@ struct UIRenderer::Gpu {
                     static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y));
         }
         glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(batch.count),
-            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(batch.first * sizeof(ImDrawIdx)));  // NOLINT(performance-no-int-to-ptr)
+            GL_TRIANGLES, static_cast<GLsizei>(batch.count), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(batch.first * sizeof(std::uint32_t)));  // NOLINT(performance-no-int-to-ptr)
       }
       count(list);
     }
@@ -482,6 +485,7 @@ UIRenderer::UIRenderer() : metrics_(std::make_unique<TextMetrics>()) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.BackendRendererName = "busgame";
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   uploadGlyphs();
   gpu_ = std::make_unique<Gpu>();
 }
