@@ -317,6 +317,43 @@ void VehicleController::pivotOffWall(float wantedSteer, float throttle, float dt
   scrapeLeft_ = 1.2f;
 }
 
+bool VehicleController::streetHeading(float& street) const {
+  const engine::RoadNetwork* net = roads_.get();
+  if (net == nullptr) return false;
+  const engine::Vec3 p = transform().position();
+  const engine::RoadNetwork::Spot spot = net->nearest({p.x, p.z});
+  if (spot.edge < 0 || spot.distance > net->width * 0.5f + 2) return false;
+  const engine::Vec2 a = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge]));
+  const engine::Vec2 b = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge + 1]));
+  street = std::atan2(b.x - a.x, b.y - a.y) * engine::math::kRad2Deg;
+  return true;
+}
+
+// Off the town's roads a bus may run along a deck (a stunt track's long straight boxes, a
+// bridge of planks): the way on is the deck's long side, so a key tap on a narrow deck does
+// not leave the bus drifting off its edge.
+bool VehicleController::deckHeading(float& street) const {
+  for (std::size_t i = 0; i < sim_.wheelCount(); ++i) {
+    const engine::WheelState& w = sim_.wheel(i);
+    const auto* box = w.grounded ? dynamic_cast<const engine::BoxCollider*>(w.ground) : nullptr;
+    if (box == nullptr || box->isTrigger) continue;
+    const engine::Transform& t = box->transform();
+    const engine::Vec3 scale = t.lossyScale();
+    const float across = std::fabs(box->size.get().x * scale.x), along = std::fabs(box->size.get().z * scale.z);
+    engine::Vec3 way;
+    if (along >= 2.5f * across)
+      way = t.forward();
+    else if (across >= 2.5f * along)
+      way = t.right();
+    else
+      continue;
+    if (std::fabs(way.y) > 0.3f) continue;
+    street = std::atan2(way.x, way.z) * engine::math::kRad2Deg;
+    return true;
+  }
+  return false;
+}
+
 void VehicleController::holdStreet(engine::Rigidbody& rb, float wantedSteer) {
   const float band = finiteOr(straightAssist, 0);
   if (!(band > 0) || rb.isKinematic || wantedSteer != 0 || std::fabs(steer_) > 0.02f || speed_ < 3 || scrapeLeft_ > 0)
@@ -325,17 +362,11 @@ void VehicleController::holdStreet(engine::Rigidbody& rb, float wantedSteer) {
     roads_ = engine::roads::find(world());
     roadsLooked_ = true;
   }
-  const engine::RoadNetwork* net = roads_.get();
-  if (net == nullptr) return;
-  const engine::Vec3 p = transform().position();
-  const engine::RoadNetwork::Spot spot = net->nearest({p.x, p.z});
-  if (spot.edge < 0 || spot.distance > net->width * 0.5f + 2) return;
-  const engine::Vec2 a = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge]));
-  const engine::Vec2 b = net->node(static_cast<std::size_t>(net->edges[2 * spot.edge + 1]));
   const engine::Vec3 f = transform().forward();
   if (std::fabs(f.y) > 0.3f) return;  // on a ramp's lip or falling, not driving down a street
+  float street = 0;
+  if (!streetHeading(street) && !deckHeading(street)) return;
   const float heading = std::atan2(f.x, f.z) * engine::math::kRad2Deg;
-  float street = std::atan2(b.x - a.x, b.y - a.y) * engine::math::kRad2Deg;
   float err = engine::math::deltaAngle(heading, street);
   if (std::fabs(err) > 90) err = engine::math::deltaAngle(heading, street + 180);
   if (std::fabs(err) > std::min(band, 30.0f)) return;

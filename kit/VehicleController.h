@@ -107,6 +107,8 @@ class VehicleController : public engine::Component {
   void keepUpright(engine::Rigidbody& rb);
   void swingAlongWall(engine::Rigidbody& rb, float dt);
   void holdStreet(engine::Rigidbody& rb, float wantedSteer);
+  bool streetHeading(float& street) const;
+  bool deckHeading(float& street) const;
   void pivotOffWall(float wantedSteer, float throttle, float dt);
   bool wallAhead(engine::Vec3& normal);
 

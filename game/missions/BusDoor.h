@@ -20,10 +20,20 @@ class BusDoor : public engine::Component {
 
   void Update() override;
   bool within(const engine::Vec3& p) const;
+  // Before the driver steps out: keeps the kerb-side spot when there is room to stand and walk
+  // there, and otherwise moves the spot to the bus's other side (a bus pulled up with its
+  // door against a wall would put the walker inside it).
+  void chooseOpenSide();
   static void describe(engine::Kind<BusDoor>& k);
 
   // The door of the bus being driven, or null when the level has none.
   static BusDoor* ofSelectedBus(const engine::World& world);
+
+ private:
+  float roomBeside(float side) const;
+
+  bool kerbSideKnown_ = false;
+  engine::Vec3 kerbSide_{0, 0, 0};  // the authored spot, in the bus pivot's space
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Lookup.h"
 #include "game/cameras/VehicleCameraController.h"
+#include "game/missions/BusDoor.h"
 #include "game/missions/ChallanPositionScript.h"
 #include "game/missions/Hotelfinallparking.h"
 #include "game/missions/ParkingboyScript.h"
@@ -66,6 +67,7 @@ void ExitCarScript::ExitCarClicked() {
                                         });
   withInstance<GameplayScript>("GameplayScript", "HideGameButtons()", [](GameplayScript& g) { g.HideGameButtons(); });
   setKinematic(true);
+  if (BusDoor* door = BusDoor::ofSelectedBus(world())) door->chooseOpenSide();
   const int bus = store().GetInt("SelectedBus", 1);
   const engine::TransformRef* spots[] = {&playerPos1, &playerPos2, &playerPos3, &playerPos4};
   if (bus >= 1 && bus <= 4) player->transform().setPosition((*spots[bus - 1])->position());

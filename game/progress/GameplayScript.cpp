@@ -134,6 +134,7 @@ engine::ObjectRef& GameplayScript::racingControls() {
 
 void GameplayScript::HideGameButtons() {
   if (RacingControls) RacingControls->SetActive(false);
+  if (auto* in = FindObjectOfType<VehicleStandardInput>()) in->letGoOfControls();
 }
 
 void GameplayScript::ShowGameButtons() {

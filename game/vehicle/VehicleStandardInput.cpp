@@ -126,6 +126,13 @@ void VehicleStandardInput::brakedown() {
 
 void VehicleStandardInput::brakeup() { MyRaceInput = 0; }
 
+// A control hidden under a finger or a held key never hears its release; the bus would
+// otherwise drive on the pedal pressed before the driver got out as soon as it is freed.
+void VehicleStandardInput::letGoOfControls() {
+  MyRaceInput = 0;
+  if (!istilt) MySteerInput = 0;
+}
+
 void VehicleStandardInput::SetSteerInput(float steer) {
   istilt = false;
   MySteerInput = steer;
@@ -240,6 +247,12 @@ void SteeringWheel::ReleaseEvent() {
   if (!wheelBeingHeld || !fromHoldingPointer()) return;
   drag(eventPosition());
   wheelBeingHeld = false;
+}
+
+// Hidden with a finger on it, the wheel is let go there and then, not turned on when it is back.
+void SteeringWheel::OnDisable() {
+  wheelBeingHeld = false;
+  wheelAngle = 0;
 }
 
 void SteeringWheel::Update() {

@@ -32,6 +32,8 @@ class VehicleStandardInput : public engine::Component {
   void SetSteerInput(float steer);
   // Steering comes from the device tilt from now on.
   void SetTilt();
+  // The on-screen pedals and steering buttons went out of sight: whatever held them lets go.
+  void letGoOfControls();
   void ResetCar();
   void ResetFromCheckPoint();
   float steerInput() const { return MySteerInput; }
@@ -62,6 +64,7 @@ class SteeringWheel : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   float GetClampedValue() const { return wheelAngle / maximumSteeringAngle; }
   float GetAngle() const { return wheelAngle; }
   void PressEvent();

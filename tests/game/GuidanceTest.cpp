@@ -767,3 +767,50 @@ TEST_F(GuidanceTest, TheLastLevelOfAModeSaysAllDone) {
 }
 
 }  // namespace
+namespace {
+
+// Level 1-5: the driver gets out beside the door on the kerb side when there is room there,
+// and on the bus's other side when the bus stands with its door against a building (the van
+// by the north kerb, pulled up on the pavement): inside the wall the walker could not move and
+// the camera looked straight down on the bus. From where it stands it walks, and gets back in
+// at that spot.
+TEST_F(GuidanceTest, TheDriverGetsOutWhereThereIsRoomToWalk) {
+  struct Case {
+    const char* what;
+    Vec3 bus;
+    float heading;
+    float side;  // which side of the bus the walker stands: +1 right (the door), -1 left
+  } cases[] = {
+      {"behind the speeding car, on the shoulder", {-182, 0.6f, -307.5f}, 90, 1},
+      {"behind the van, door 1 m from the building", {-100, 0.6f, -291.2f}, 270, -1},
+      {"behind the van, door against the building", {-100, 0.6f, -290.6f}, 265, -1},
+  };
+  for (const Case& c : cases) {
+    world.store().DeleteAll();
+    play(1, 5);
+    confirmBriefing();
+    bus().transform().setPosition(c.bus);
+    bus().transform().setEulerAngles({0, c.heading, 0});
+    run(1.0);
+    at("LevelObjectives/Level5/OnFoot").GetComponent<game::ExitCarScript>()->ExitCarClicked();
+    run(0.3);
+    engine::Transform& walker = at("LevelObjectives/Level5/Driver").transform();
+    const Vec3 out = walker.position() - bus().transform().position();
+    EXPECT_GT(glm::dot(out, bus().transform().right()) * c.side, 1.8f) << c.what;
+    // It walks off freely, with the camera behind it and not over its head.
+    const Vec3 start = walker.position();
+    world.input().keyDown("W");
+    run(2.0);
+    world.input().keyUp("W");
+    run(0.1);
+    EXPECT_GT(glm::length(walker.position() - start), 2.4f) << c.what;
+    const Vec3 eye = at("Main Camera").transform().position();
+    EXPECT_GT(glm::length(Vec2(eye.x - walker.position().x, eye.z - walker.position().z)), 4.0f) << c.what;
+    // Back to where it got out: the way in is there.
+    walker.setPosition(start);
+    run(0.3);
+    EXPECT_TRUE(active("Canvas/HUD/OnFoot/EnterCar")) << c.what;
+  }
+}
+
+}  // namespace

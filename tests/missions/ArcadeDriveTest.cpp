@@ -17,10 +17,12 @@
 
 #include "app/Scenario.h"
 #include "engine/Registry.h"
+#include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "engine/physics/Collider.h"
 #include "game/missions/StuntFinalPosition.h"
 #include "game/missions/VehicleGameControl.h"
+#include "game/vehicle/VehicleStandardInput.h"
 #include "kit/VehicleController.h"
 #include "tests/RealScenesFixture.h"
 
@@ -176,5 +178,38 @@ class EveryTrack : public ArcadeDrive, public ::testing::WithParamInterface<int>
 TEST_P(EveryTrack, CanBeDrivenToTheFinalPlatform) { drive(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Arcade, EveryTrack, ::testing::Range(1, 21));
+
+// A steering-key tap on a stunt deck, 10.5 m wide and far from any street, is eased out as on
+// the town's streets: the bus settles on a line a little to the side and stays on the deck,
+// where it used to keep the tap's slant and run off the edge into the sea within 3 s.
+TEST_F(RealScenesFixture, AKeyTapOnAStuntDeckDoesNotRunTheBusOffIt) {
+  struct Case {
+    float tap;      // seconds the key is held at 66 km/h
+    float maxSide;  // metres off the line it was on, 4 s later
+  } cases[] = {{0.3f, 2.5f}, {0.5f, 4.5f}};
+  for (const Case& c : cases) {
+    world.store().DeleteAll();
+    world.store().SetInt("SelectedMode", 3);
+    world.store().SetInt("CurrentLevel3", 10);
+    world.store().SetInt("totalLevels3", 20);
+    world.store().SetInt("SelectedBus", 1);
+    load("GamePlay");
+    world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+    world.frame(kDt);
+    engine::Transform& bus = world.findPath("Cars/Bus1")->transform();
+    const auto* v = bus.gameObject().GetComponent<kit::VehicleController>();
+    world.findObjectOfType<game::VehicleStandardInput>()->SetRaceInput(1);
+    for (int i = 0; i < 600 && v->speed() < 66 / 3.6f; ++i) world.frame(kDt);
+    const float x0 = bus.position().x;
+    world.input().keyDown("LeftArrow");
+    for (int i = 0; i < static_cast<int>(c.tap * 60); ++i) world.frame(kDt);
+    world.input().keyUp("LeftArrow");
+    for (int i = 0; i < 240; ++i) world.frame(kDt);
+    const engine::Vec3 f = bus.forward();
+    EXPECT_LT(std::fabs(bus.position().x - x0), c.maxSide) << "tap " << c.tap;
+    EXPECT_LT(std::fabs(std::atan2(f.x, f.z)) * 57.3f, 1.5f) << "tap " << c.tap << ": still slanted";
+    EXPECT_GT(bus.position().y, 17.0f) << "tap " << c.tap << ": off the deck";
+  }
+}
 
 }  // namespace
