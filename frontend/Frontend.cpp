@@ -162,33 +162,8 @@ bool Session::start() {
     Log::Error(std::string("cannot start SDL: ") + SDL_GetError());
     return false;
   }
-  // Without a pad or a sensor the game is still playable; these may fail quietly.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SDL_InitSubSystem(SDL_INIT_SENSOR);
-
-  WindowSetup setup;
-  setup.width = std::max(opts_.width, 64);
-  setup.height = std::max(opts_.height, 64);
-  setup.fullscreen = opts_.fullscreen && !capturing_;
-  setup.hidden = capturing_;
-  std::string error;
-  window_ = GlWindow::open(setup, error);
-  if (!window_) {
-    Log::Error(error);
-    return false;
-  }
-  try {
-    renderer_ = std::make_unique<Renderer>();
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
-    return false;
-  }
-  Log::Info("OpenGL " + window_->glVersion());
-  if (!opts_.frameLog.empty() && !frameLog_.open(opts_.frameLog, error)) {
-    Log::Error(error);
-    return false;
-  }
-
+  // Before the scene loads: a source that plays on load starts on the device, not on a
+  // silent stand-in that is then thrown away.
   std::string note;
   const std::string sounds = opts_.soundsDir.empty() ? defaultSoundsDir() : opts_.soundsDir;
   if (auto audio = SdlAudio::open(sounds, note)) {
@@ -197,6 +172,49 @@ bool Session::start() {
     world_.setAudio(std::make_unique<engine::SilentAudio>());
   }
   Log::Info(note + "; sounds from " + (sounds.empty() ? std::string("(none)") : sounds));
+
+  WindowSetup setup;
+  setup.width = std::max(opts_.width, 64);
+  setup.height = std::max(opts_.height, 64);
+  setup.fullscreen = opts_.fullscreen && !capturing_;
+  setup.hidden = capturing_;
+  std::string error;
+  bool prepared = true;
+  std::function<void()> prepare;
+  if (opts_.prepare)
+    prepare = [&] {
+      try {
+        prepared = opts_.prepare();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("the game did not set up: ") + e.what());
+        prepared = false;
+      }
+    };
+  Alongside preparing(prepare);
+  window_ = GlWindow::open(setup, error);
+  if (!window_) {
+    preparing.join();
+    Log::Error(error);
+    return false;
+  }
+  // Without a pad or a sensor the game is still playable; these may fail quietly.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  try {
+    renderer_ = std::make_unique<Renderer>();
+  } catch (const std::exception& e) {
+    preparing.join();
+    Log::Error(e.what());
+    return false;
+  }
+  // From here on the world is this thread's.
+  preparing.join();
+  if (!prepared) return false;
+  Log::Info("OpenGL " + window_->glVersion());
+  if (!opts_.frameLog.empty() && !frameLog_.open(opts_.frameLog, error)) {
+    Log::Error(error);
+    return false;
+  }
 
   for (int i = 0; i < SDL_NumSensors(); ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i)) != nullptr) break;
