@@ -53,7 +53,7 @@ struct CpuClock {
 // Time-trial level 1 as the menus leave it, some seconds in, so that traffic is spread out.
 // The mission dialog stays up unless `driving`: then it is closed with its OK, as a player
 // does before the first metre, and the clock runs.
-std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool driving = false) {
+std::unique_ptr<engine::World> levelWorld(benchmark::State& state, int mode, int level, bool driving) {
   engine::Log::setQuiet(true);
   auto world = std::make_unique<engine::World>();
   app::Options opts;
@@ -62,8 +62,8 @@ std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool dri
     state.SkipWithError("the game does not set up");
     return nullptr;
   }
-  world->store().SetInt("SelectedMode", 2);
-  world->store().SetInt("CurrentLevel2", 1);
+  world->store().SetInt("SelectedMode", mode);
+  world->store().SetInt("CurrentLevel" + std::to_string(mode), level);
   world->screenSize = {1280, 720};
   world->LoadScene("GamePlay");
   world->frame(1.0 / 60);
@@ -86,6 +86,10 @@ std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool dri
     }
   }
   return world;
+}
+
+std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool driving = false) {
+  return levelWorld(state, 2, 1, driving);
 }
 
 // A second town beside the first, past the fog: objects the camera cannot see.
@@ -146,6 +150,26 @@ BENCHMARK(BM_TimeTrialLevel1Drawn)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);
+
+// The frame's part that is not drawing, as the window's loop runs it (the step and the
+// screen's layout): the mission dialog closed and the throttle held, in time-trial level 1
+// (the town's traffic) and free-mission level 3 (passengers at the stops).
+void BM_LevelStep(benchmark::State& state) {
+  auto world = levelWorld(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  if (!world) return;
+  const auto frame = [&] {
+    world->input().setAxis("Vertical", 1);
+    world->frame(1.0 / 60);
+    benchmark::DoNotOptimize(engine::ui::layout(*world, world->screenSize));
+  };
+  for (int i = 0; i < 120; ++i) frame();
+  const CpuClock clock;
+  for (auto _ : state) frame();
+  clock.report(state, static_cast<double>(state.iterations()));
+  state.counters["objects"] = static_cast<double>(world->objectCount());
+}
+// Mode (1 free mission, 2 time trial), level; ten seconds of play, well inside the clock.
+BENCHMARK(BM_LevelStep)->Args({2, 1})->Args({1, 3})->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3);
 
 void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
   auto window = openHidden(state);

@@ -261,6 +261,8 @@ TEST_F(QueryTest, BadSceneValuesAreReportedOnceWithWhereAndWhat) {
        "CapsuleCollider: direction must be 0 (X), 1 (Y) or 2 (Z), found 5"},
       {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 7]}])",
        "MeshCollider: triangles[2]: 7 is not a vertex index (0..2)"},
+      {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, -1, 2]}])",
+       "MeshCollider: triangles[1]: -1 is not a vertex index (0..2)"},
       {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 2, 0]}])",
        "MeshCollider: triangles: needs three indices per triangle, found 4"},
       {R"([{"kind": "Rigidbody", "mass": 0}, {"kind": "BoxCollider"}])",
