@@ -422,7 +422,11 @@ bool usableScale(const Vec3& s) { return s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-
 }  // namespace
 
 void PhysicsWorld::Impl::prebuildMeshes(const std::vector<ColliderRec*>& batch) {
-  std::vector<std::pair<const ColliderRec*, PrebuiltMesh>> jobs;
+#ifdef __EMSCRIPTEN__
+  // The page has no threads to give: each mesh is built where it is rebuilt.
+  (void)batch;
+#else
+  std::vector<std::pair<const ColliderRec*, PrebuiltMesh> > jobs;
   std::size_t triangles = 0;
   for (const ColliderRec* r : batch) {
     if (!live(*r->c)) continue;
@@ -463,6 +467,7 @@ void PhysicsWorld::Impl::prebuildMeshes(const std::vector<ColliderRec*>& batch) 
   work();
   for (std::thread& th : pool) th.join();
   for (auto& [r, p] : jobs) prebuiltMeshes.emplace(r, std::move(p));
+#endif
 }
 
 void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
