@@ -153,7 +153,8 @@ BENCHMARK(BM_TimeTrialLevel1Drawn)
 
 // The frame's part that is not drawing, as the window's loop runs it (the step and the
 // screen's layout): the mission dialog closed and the throttle held, in time-trial level 1
-// (the town's traffic) and free-mission level 3 (passengers at the stops).
+// (the town's traffic), free-mission level 3 (passengers at the stops) and level 4 (the
+// hotel's valet and the walk from the bus).
 void BM_LevelStep(benchmark::State& state) {
   auto world = levelWorld(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
   if (!world) return;
@@ -169,7 +170,13 @@ void BM_LevelStep(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(world->objectCount());
 }
 // Mode (1 free mission, 2 time trial), level; ten seconds of play, well inside the clock.
-BENCHMARK(BM_LevelStep)->Args({2, 1})->Args({1, 3})->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(3);
+BENCHMARK(BM_LevelStep)
+    ->Args({2, 1})
+    ->Args({1, 3})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(3);
 
 void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
   auto window = openHidden(state);
