@@ -27,6 +27,7 @@
 #include "engine/UILayout.h"
 #include "engine/World.h"
 #include "engine/world/RoadNetwork.h"
+#include "engine/world/Wayfinding.h"
 #include "frontend/Gl.h"
 #include "frontend/GlWindow.h"
 #include "frontend/Renderer.h"
@@ -177,6 +178,15 @@ BENCHMARK(BM_LevelStep)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(600)
     ->Repetitions(3);
+
+// The way the guide arrow and the map ask for twice a frame (the player, the next target,
+// the route along the roads), in time-trial level 1.
+void BM_GuideWay(benchmark::State& state) {
+  auto world = levelWorld(state, 2, 1, true);
+  if (!world) return;
+  for (auto _ : state) benchmark::DoNotOptimize(engine::guide::find(*world, "Player"));
+}
+BENCHMARK(BM_GuideWay)->Unit(benchmark::kMicrosecond);
 
 void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
   auto window = openHidden(state);
