@@ -104,6 +104,7 @@ class Session {
   float renderScaleFor(double frameSeconds);
   void key(const std::string& name, bool down, const std::string& source);
   void refreshSize();
+  void startDevices();
   Vec2 windowToScreen(float x, float y) const;
   void updateAxes(float dt);
   void updateHover();
@@ -138,6 +139,7 @@ class Session {
   SDL_Sensor* accel_ = nullptr;
   float tilt_ = 0;
   bool paused_ = false;
+  bool devicesStarted_ = false;
   bool minimized_ = false;
   bool quit_ = false;
   struct CaptureRequest {
@@ -197,9 +199,6 @@ bool Session::start() {
     Log::Error(error);
     return false;
   }
-  // Without a pad or a sensor the game is still playable; these may fail quietly.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SDL_InitSubSystem(SDL_INIT_SENSOR);
   try {
     renderer_ = std::make_unique<Renderer>();
   } catch (const std::exception& e) {
@@ -215,9 +214,6 @@ bool Session::start() {
     Log::Error(error);
     return false;
   }
-
-  for (int i = 0; i < SDL_NumSensors(); ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i)) != nullptr) break;
 
   engine::Platform& p = world_.platform();
   const bool capturing = capturing_;
@@ -254,6 +250,17 @@ void Session::stop() {
   renderer_.reset();
   window_.reset();
   SDL_Quit();
+}
+
+// Pads and the motion sensor come up once the first frame is on screen: the start waits for
+// neither, and a pad already plugged in announces itself on the next frame's events.
+void Session::startDevices() {
+  devicesStarted_ = true;
+  // Without a pad or a sensor the game is still playable; these may fail quietly.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i)) != nullptr) break;
 }
 
 void Session::refreshSize() {
@@ -640,6 +647,7 @@ bool Session::tick() {
     window_->swap();
     frameLog_.swapped(renderer_->renderScale());
   }
+  if (!devicesStarted_) startDevices();
   if (!capturing_ && opts_.frames > 0 && frame_ >= opts_.frames) return false;
 #ifndef __EMSCRIPTEN__
   // The browser paces its own frames.
