@@ -13,6 +13,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "frontend/Frontend.h"
+#include "frontend/GlWindow.h"
 #include "frontend/TextMetrics.h"
 #include "sdk/AdNetwork.h"
 
@@ -70,55 +71,68 @@ int main(int argc, char** argv) {
 #else
   engine::World world;
 #endif
-  // A window shows text: its font is rasterised on a worker while the game sets up and loads.
+  // A windowed start does four things at once: the GL driver loads and the font is rasterised
+  // on workers, the game sets up and loads its first scene on a third, and this thread opens
+  // the window and builds the renderer.
   const bool windowed =
       opts.autopilotMode > 0 ? opts.window : opts.scenario.empty() && !(opts.headless && opts.screenshot.empty());
-  if (windowed) frontend::TextMetrics::buildDefaultEarly();
-  if (!app::setUp(world, opts)) return 1;
-
-  if (opts.autopilotMode > 0) {
-    if (!opts.window) return app::runAutopilot(world, opts.autopilotMode, opts.autopilotLevel, std::cout);
-    // In a window the autopilot rides along as a component; the front end runs the frames.
-    app::registerAutopilotKind();
-    world.store().SetInt("SelectedMode", opts.autopilotMode);
-    world.store().SetInt("CurrentLevel" + std::to_string(opts.autopilotMode), opts.autopilotLevel);
-    world.store().SetInt("Controls", 2);
-    if (world.store().GetInt("SelectedBus", 0) < 1) world.store().SetInt("SelectedBus", 1);
-    if (!world.LoadScene("GamePlay")) return 1;
-    engine::SceneObject& host = world.createObject("Autopilot");
-    world.DontDestroyOnLoad(host);
-    auto& pilot = host.AddComponent<app::Autopilot>();
-    pilot.out = &std::cout;
-    if (engine::Registry::instance().kindOf<AutopilotExit>() == nullptr)
-      engine::Registry::instance().add<AutopilotExit>("AutopilotExit");
-    int status = 1;  // closed before a verdict: not won
-    auto& exit = host.AddComponent<AutopilotExit>();
-    exit.pilot = &pilot;
-    exit.status = &status;
-    frontend::WindowOptions window;
-    window.width = opts.width;
-    window.height = opts.height;
-    window.renderScale = opts.renderScale;
-    window.frameLog = opts.frameLog;
-    const int rc = frontend::runWindowed(world, window);
-    return rc != 0 ? rc : status;
+  if (!windowed) {
+    if (!app::setUp(world, opts)) return 1;
+    if (opts.autopilotMode > 0) return app::runAutopilot(world, opts.autopilotMode, opts.autopilotLevel, std::cout);
+    if (!opts.scenario.empty()) {
+      app::ScenarioRunner runner(world, std::cout);
+      runner.adShown = sdk::isShown;
+      return runner.runFile(opts.scenario);
+    }
+    const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
+    if (!requested) return 1;
+    return runHeadless(world, opts);
   }
-  if (!opts.scenario.empty()) {
-    app::ScenarioRunner runner(world, std::cout);
-    runner.adShown = sdk::isShown;
-    return runner.runFile(opts.scenario);
-  }
-  const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
-  if (!requested) return 1;
-  if (opts.headless && opts.screenshot.empty()) return runHeadless(world, opts);
+  frontend::GlWindow::preloadDriver();
+  frontend::TextMetrics::buildDefaultEarly();
   frontend::WindowOptions window;
   window.width = opts.width;
   window.height = opts.height;
+  window.renderScale = opts.renderScale;
+  window.frameLog = opts.frameLog;
+
+  if (opts.autopilotMode > 0) {
+    // In a window the autopilot rides along as a component; the front end runs the frames.
+    int status = 1;  // closed before a verdict: not won
+    // The set-up and the level load while the window opens.
+    window.prepare = [&world, &opts, &status] {
+      if (!app::setUp(world, opts)) return false;
+      app::registerAutopilotKind();
+      world.store().SetInt("SelectedMode", opts.autopilotMode);
+      world.store().SetInt("CurrentLevel" + std::to_string(opts.autopilotMode), opts.autopilotLevel);
+      world.store().SetInt("Controls", 2);
+      if (world.store().GetInt("SelectedBus", 0) < 1) world.store().SetInt("SelectedBus", 1);
+      if (!world.LoadScene("GamePlay")) return false;
+      engine::SceneObject& host = world.createObject("Autopilot");
+      world.DontDestroyOnLoad(host);
+      auto& pilot = host.AddComponent<app::Autopilot>();
+      pilot.out = &std::cout;
+      if (engine::Registry::instance().kindOf<AutopilotExit>() == nullptr)
+        engine::Registry::instance().add<AutopilotExit>("AutopilotExit");
+      auto& exit = host.AddComponent<AutopilotExit>();
+      exit.pilot = &pilot;
+      exit.status = &status;
+      world.loadRequestedScene();
+      return true;
+    };
+    const int rc = frontend::runWindowed(world, window);
+    return rc != 0 ? rc : status;
+  }
   window.fullscreen = opts.fullscreen;
   window.screenshot = opts.screenshot;
   window.frames = opts.frames;
-  window.renderScale = opts.renderScale;
-  window.frameLog = opts.frameLog;
+  window.prepare = [&world, &opts] {
+    if (!app::setUp(world, opts)) return false;
+    const bool requested = opts.scene.empty() ? world.LoadScene(0) : world.LoadScene(opts.scene);
+    if (!requested) return false;
+    world.loadRequestedScene();
+    return true;
+  };
   app::installLinkOpener(world.platform());
   return frontend::runWindowed(world, window);
 }

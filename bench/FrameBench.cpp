@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
@@ -21,6 +27,7 @@
 #include "engine/UILayout.h"
 #include "engine/World.h"
 #include "engine/world/RoadNetwork.h"
+#include "engine/world/Wayfinding.h"
 #include "frontend/Gl.h"
 #include "frontend/GlWindow.h"
 #include "frontend/Renderer.h"
@@ -48,7 +55,7 @@ struct CpuClock {
 // Time-trial level 1 as the menus leave it, some seconds in, so that traffic is spread out.
 // The mission dialog stays up unless `driving`: then it is closed with its OK, as a player
 // does before the first metre, and the clock runs.
-std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool driving = false) {
+std::unique_ptr<engine::World> levelWorld(benchmark::State& state, int mode, int level, bool driving) {
   engine::Log::setQuiet(true);
   auto world = std::make_unique<engine::World>();
   app::Options opts;
@@ -57,8 +64,8 @@ std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool dri
     state.SkipWithError("the game does not set up");
     return nullptr;
   }
-  world->store().SetInt("SelectedMode", 2);
-  world->store().SetInt("CurrentLevel2", 1);
+  world->store().SetInt("SelectedMode", mode);
+  world->store().SetInt("CurrentLevel" + std::to_string(mode), level);
   world->screenSize = {1280, 720};
   world->LoadScene("GamePlay");
   world->frame(1.0 / 60);
@@ -81,6 +88,10 @@ std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool dri
     }
   }
   return world;
+}
+
+std::unique_ptr<engine::World> timeTrialLevel1(benchmark::State& state, bool driving = false) {
+  return levelWorld(state, 2, 1, driving);
 }
 
 // A second town beside the first, past the fog: objects the camera cannot see.
@@ -183,6 +194,42 @@ BENCHMARK(BM_TimeTrialLevel1Hud)
     ->UseRealTime()
     ->MinTime(2.0);
 
+// The frame's part that is not drawing, as the window's loop runs it (the step and the
+// screen's layout): the mission dialog closed and the throttle held, in time-trial level 1
+// (the town's traffic), free-mission level 3 (passengers at the stops) and level 4 (the
+// hotel's valet and the walk from the bus).
+void BM_LevelStep(benchmark::State& state) {
+  auto world = levelWorld(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+  if (!world) return;
+  const auto frame = [&] {
+    world->input().setAxis("Vertical", 1);
+    world->frame(1.0 / 60);
+    benchmark::DoNotOptimize(engine::ui::layout(*world, world->screenSize));
+  };
+  for (int i = 0; i < 120; ++i) frame();
+  const CpuClock clock;
+  for (auto _ : state) frame();
+  clock.report(state, static_cast<double>(state.iterations()));
+  state.counters["objects"] = static_cast<double>(world->objectCount());
+}
+// Mode (1 free mission, 2 time trial), level; ten seconds of play, well inside the clock.
+BENCHMARK(BM_LevelStep)
+    ->Args({2, 1})
+    ->Args({1, 3})
+    ->Args({1, 4})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
+    ->Repetitions(3);
+
+// The way the guide arrow and the map ask for twice a frame (the player, the next target,
+// the route along the roads), in time-trial level 1.
+void BM_GuideWay(benchmark::State& state) {
+  auto world = levelWorld(state, 2, 1, true);
+  if (!world) return;
+  for (auto _ : state) benchmark::DoNotOptimize(engine::guide::find(*world, "Player"));
+}
+BENCHMARK(BM_GuideWay)->Unit(benchmark::kMicrosecond);
+
 void BM_TimeTrialLevel1TownDoubled(benchmark::State& state) {
   auto window = openHidden(state);
   if (!window) return;
@@ -253,36 +300,144 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
 }
 BENCHMARK(BM_HiddenWallsChangeNoPixel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Window, context, shaders, the game's set-up, the level and its first drawn frame.
+// The game's own cold start to its first drawn frame, step by step, in this process: as the
+// game does, the driver is loaded and the font rasterised on workers, the game sets up and
+// loads the level on a third while this thread opens the window and builds the renderer, and
+// the first step and draw follow the join. The driver stays loaded after the first start, as
+// it would in a game that had opened a window before; BM_GameColdStartToFirstSwap measures a
+// start of the executable itself.
 void BM_TimeTrialLevel1ColdStart(benchmark::State& state) {
   // Main-thread CPU of each step, to tell what the game's start costs from the driver's.
-  double window = 0, level = 0, renderer = 0, frame = 0;
+  double window = 0, renderer = 0, waited = 0, step = 0, frame = 0, process = 0, wall = 0;
   for (auto _ : state) {
     const double t0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    frontend::TextMetrics::buildDefaultEarly();  // as the game's start does
+    const double p0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double w0 = cpuMs(CLOCK_MONOTONIC);
+    frontend::GlWindow::preloadDriver();
+    frontend::TextMetrics::buildDefaultEarly();
+    std::unique_ptr<engine::World> world;
+    bool prepared = false;
+    engine::Log::setQuiet(true);
+    frontend::Alongside preparing([&] {
+      world = std::make_unique<engine::World>();
+      app::Options opts;
+      opts.scenario = "bench";  // a fresh store in memory
+      if (!app::setUp(*world, opts)) return;
+      world->store().SetInt("SelectedMode", 2);
+      world->store().SetInt("CurrentLevel2", 1);
+      world->screenSize = {1280, 720};
+      world->LoadScene("GamePlay");
+      world->loadRequestedScene();
+      prepared = world->sceneName() == "GamePlay";
+    });
     auto w = openHidden(state);
     if (!w) return;
     const double t1 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    auto world = timeTrialLevel1(state);
-    if (!world) return;
+    auto r = std::make_unique<frontend::Renderer>();
     const double t2 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    frontend::Renderer r;
+    preparing.join();
+    if (!prepared) {
+      state.SkipWithError("time-trial level 1 does not load");
+      return;
+    }
     const double t3 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    r.draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
-    glFinish();
+    world->frame(1.0 / 60);
     const double t4 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    r->draw(*world, engine::ui::layout(*world, {1280, 720}), 1280, 720);
+    glFinish();
+    const double t5 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    process += cpuMs(CLOCK_PROCESS_CPUTIME_ID) - p0;
+    wall += cpuMs(CLOCK_MONOTONIC) - w0;
     window += t1 - t0;
-    level += t2 - t1;
-    renderer += t3 - t2;
-    frame += t4 - t3;
+    renderer += t2 - t1;
+    waited += t3 - t2;
+    step += t4 - t3;
+    frame += t5 - t4;
+    state.PauseTiming();  // the teardown is no part of a start
+    r.reset();
+    world.reset();
+    w.reset();
+    state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["mainCpuMs"] = (window + level + renderer + frame) / n;
-  state.counters["windowMs"] = window / n;
-  state.counters["setUpAndLevelMs"] = level / n;  // the game's set-up, the scene and its first step
-  state.counters["rendererMs"] = renderer / n;    // shaders, meshes, font atlas
-  state.counters["firstDrawMs"] = frame / n;      // scenery upload and the driver's shader variants
+  state.counters["mainCpuMs"] = (window + renderer + waited + step + frame) / n;
+  state.counters["processCpuMs"] = process / n;  // every thread's, the workers' and the driver's included
+  state.counters["wallMs"] = wall / n;
+  state.counters["windowMs"] = window / n;      // SDL's video, the window, the GL context
+  state.counters["rendererMs"] = renderer / n;  // shaders, meshes, font atlas
+  state.counters["joinMs"] = waited / n;        // taking over the loaded level
+  state.counters["firstStepMs"] = step / n;     // the scene's Start and its first step
+  state.counters["firstDrawMs"] = frame / n;    // scenery upload and the driver's shader variants
 }
 BENCHMARK(BM_TimeTrialLevel1ColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+#ifdef BUSGAME_EXE
+// The executable's own cold start to its first swap, read from the first line of its frame
+// log (which counts from the process's start): time-trial level 1 at 1280x720 in a window.
+// Argument 1 is a normal start, with the driver's shader cache as earlier runs left it; 0 a
+// first-ever one, with an empty cache. Wall time counts from the process's start, which the
+// kernel gives to 10 ms.
+void BM_GameColdStartToFirstSwap(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  const std::string dir = BUSGAME_BENCH_TMP;
+  const std::string store = dir + "/coldstart.db", scenario = dir + "/coldstart.json", log = dir + "/coldstart.csv";
+  {
+    std::ofstream preset(scenario);
+    preset << R"([{"store": {"SelectedMode": 2, "CurrentLevel2": 1, "SelectedBus": 1}}, {"frames": 1}])";
+  }
+  std::remove(store.c_str());
+  const std::string game = BUSGAME_EXE;
+  if (std::system(("'" + game + "' --headless --store '" + store + "' --scenario '" + scenario + "' >/dev/null 2>&1")
+                      .c_str()) != 0) {
+    state.SkipWithError("the store for the start cannot be made");
+    return;
+  }
+  const bool cached = state.range(0) != 0;
+  double main = 0, process = 0, wall = 0;
+  for (auto _ : state) {
+    std::string env;
+    std::string cache;
+    if (!cached) {
+      char tmpl[] = "/tmp/busgame-shadercache.XXXXXX";
+      if (mkdtemp(tmpl) == nullptr) {
+        state.SkipWithError("no folder for an empty shader cache");
+        return;
+      }
+      cache = tmpl;
+      env = "MESA_SHADER_CACHE_DIR='" + cache + "' ";
+    }
+    std::remove(log.c_str());
+    const int rc = std::system((env + "'" + game + "' --store '" + store +
+                                "' --scene GamePlay --frames 1 --frame-log '" + log + "' >/dev/null 2>&1")
+                                   .c_str());
+    if (!cache.empty()) std::filesystem::remove_all(cache);
+    std::ifstream in(log);
+    std::string header, line;
+    std::getline(in, header);
+    std::getline(in, line);
+    // frame,time_ms,interval_ms,render_scale,peak_kb,process_cpu_ms,threads: the main thread first
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
+    const auto mainAt = fields.size() > 6 ? fields[6].find('=') : std::string::npos;
+    if (rc != 0 || mainAt == std::string::npos) {
+      state.SkipWithError("the game did not draw its first frame");
+      return;
+    }
+    wall += std::stod(fields[1]);
+    process += std::stod(fields[5]);
+    main += std::stod(fields[6].substr(mainAt + 1));
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mainCpuMs"] = main / n;
+  state.counters["processCpuMs"] = process / n;
+  state.counters["wallMs"] = wall / n;
+}
+BENCHMARK(BM_GameColdStartToFirstSwap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#endif
 
 }  // namespace

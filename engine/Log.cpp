@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -10,6 +11,8 @@ struct State {
   std::size_t written = 0;
   bool echo = false;
   bool quiet = false;
+  // A level may load on a worker while the window opens: both may write.
+  std::mutex lock;
 };
 State& state() {
   static State s;
@@ -19,6 +22,7 @@ State& state() {
 
 void Log::write(LogLevel level, std::string_view text) {
   State& s = state();
+  const std::lock_guard<std::mutex> hold(s.lock);
   if (s.lines.size() >= kKeep) s.lines.erase(s.lines.begin(), s.lines.begin() + kKeep / 2);
   s.lines.push_back({level, std::string(text)});
   ++s.written;
@@ -32,15 +36,24 @@ void Log::write(LogLevel level, std::string_view text) {
 }
 
 const std::vector<LogLine>& Log::lines() { return state().lines; }
-std::size_t Log::written() { return state().written; }
+std::size_t Log::written() {
+  State& s = state();
+  const std::lock_guard<std::mutex> hold(s.lock);
+  return s.written;
+}
 std::vector<LogLine> Log::since(std::size_t from) {
-  const State& s = state();
+  State& s = state();
+  const std::lock_guard<std::mutex> hold(s.lock);
   const std::size_t first = s.written - s.lines.size();
   std::vector<LogLine> out;
   for (std::size_t i = from > first ? from - first : 0; i < s.lines.size(); ++i) out.push_back(s.lines[i]);
   return out;
 }
-void Log::clear() { state().lines.clear(); }
+void Log::clear() {
+  State& s = state();
+  const std::lock_guard<std::mutex> hold(s.lock);
+  s.lines.clear();
+}
 void Log::setEcho(bool infoToStdout) { state().echo = infoToStdout; }
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 

@@ -156,6 +156,9 @@ class World {
   const std::string& sceneName() const { return sceneName_; }
   int sceneIndex() const { return buildIndexOf(sceneName_); }
   bool scenePending() const { return !pendingScene_.empty(); }
+  // Loads the requested scene now, as the next frame would first: a start can load it while
+  // its window opens. Start and the first step stay with that frame.
+  void loadRequestedScene() { applyPendingScene(); }
   // Creates a packaged asset ("City" from prefabs/City.json) in the loaded scene.
   SceneObject* Instantiate(const std::string& assetName, Transform* parent = nullptr);
   // Last scene load error (empty when it worked); for tests.

@@ -71,6 +71,34 @@ std::vector<ThreadTime> threadTimes() {
   return out;
 }
 
+double processCpuSeconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// How long ago the process started, so that the first line is the whole start; the log's
+// opening when that cannot be told.
+double sinceProcessStart() {
+#if defined(__linux__)
+  std::ifstream in("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  timespec boot{};
+  if (close != std::string::npos && clock_gettime(CLOCK_BOOTTIME, &boot) == 0) {
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+      if (i == 22) {
+        const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        const double up = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9;
+        return up > started ? up - started : 0;
+      }
+  }
+#endif
+  return 0;
+}
+
 long peakKilobytes() {
 #if defined(__linux__)
   rusage u{};
@@ -87,18 +115,23 @@ bool FrameLog::open(const std::string& path, std::string& error) {
     error = "cannot write the frame log " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::fputs("frame,time_ms,interval_ms,render_scale,peak_kb,threads (name:tid=cpu_ms since the last swap)\n", file_);
-  start_ = last_ = nowSeconds();
-  for (const ThreadTime& t : threadTimes()) threadCpu_[t.id] = t.cpu;
+  std::fputs(
+      "frame,time_ms,interval_ms,render_scale,peak_kb,process_cpu_ms,threads (name:tid=cpu_ms since the last swap; "
+      "the first line counts from the process's start)\n",
+      file_);
+  // The first line is the cold start: time, and every thread's CPU, since the process began.
+  start_ = last_ = nowSeconds() - sinceProcessStart();
   return true;
 }
 
 void FrameLog::swapped(float renderScale) {
   if (file_ == nullptr) return;
   const double now = nowSeconds();
-  std::fprintf(file_, "%llu,%.3f,%.3f,%.2f,%ld,", static_cast<unsigned long long>(++frame_), (now - start_) * 1e3,
-               (now - last_) * 1e3, static_cast<double>(renderScale), peakKilobytes());
+  const double process = processCpuSeconds();
+  std::fprintf(file_, "%llu,%.3f,%.3f,%.2f,%ld,%.1f,", static_cast<unsigned long long>(++frame_), (now - start_) * 1e3,
+               (now - last_) * 1e3, static_cast<double>(renderScale), peakKilobytes(), (process - processCpu_) * 1e3);
   last_ = now;
+  processCpu_ = process;
   bool first = true;
   for (const ThreadTime& t : threadTimes()) {
     double& before = threadCpu_[t.id];

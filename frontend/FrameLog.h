@@ -1,7 +1,8 @@
 #pragma once
 // The game's own frame-time log (--frame-log FILE): one line per buffer swap with the time,
-// the frame's interval, the render scale, the CPU time each thread spent since the last
-// swap and the process's peak memory. Written as CSV, so that a spreadsheet or a short
+// the frame's interval, the render scale, the process's peak memory, the CPU time the whole
+// process and each thread spent since the last swap; the first line is the cold start, from
+// the process's own start. Written as CSV, so that a spreadsheet or a short
 // script reads it.
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@ class FrameLog {
   std::FILE* file_ = nullptr;
   std::uint64_t frame_ = 0;
   double start_ = 0, last_ = 0;
+  double processCpu_ = 0;            // CPU seconds of all threads, the ended ones included
   std::map<int, double> threadCpu_;  // thread id: CPU seconds at the last swap
 };
 

@@ -104,6 +104,7 @@ class Session {
   float renderScaleFor(double frameSeconds);
   void key(const std::string& name, bool down, const std::string& source);
   void refreshSize();
+  void startDevices();
   Vec2 windowToScreen(float x, float y) const;
   void updateAxes(float dt);
   void updateHover();
@@ -138,6 +139,7 @@ class Session {
   SDL_Sensor* accel_ = nullptr;
   float tilt_ = 0;
   bool paused_ = false;
+  bool devicesStarted_ = false;
   bool minimized_ = false;
   bool quit_ = false;
   struct CaptureRequest {
@@ -162,33 +164,8 @@ bool Session::start() {
     Log::Error(std::string("cannot start SDL: ") + SDL_GetError());
     return false;
   }
-  // Without a pad or a sensor the game is still playable; these may fail quietly.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SDL_InitSubSystem(SDL_INIT_SENSOR);
-
-  WindowSetup setup;
-  setup.width = std::max(opts_.width, 64);
-  setup.height = std::max(opts_.height, 64);
-  setup.fullscreen = opts_.fullscreen && !capturing_;
-  setup.hidden = capturing_;
-  std::string error;
-  window_ = GlWindow::open(setup, error);
-  if (!window_) {
-    Log::Error(error);
-    return false;
-  }
-  try {
-    renderer_ = std::make_unique<Renderer>();
-  } catch (const std::exception& e) {
-    Log::Error(e.what());
-    return false;
-  }
-  Log::Info("OpenGL " + window_->glVersion());
-  if (!opts_.frameLog.empty() && !frameLog_.open(opts_.frameLog, error)) {
-    Log::Error(error);
-    return false;
-  }
-
+  // Before the scene loads: a source that plays on load starts on the device, not on a
+  // silent stand-in that is then thrown away.
   std::string note;
   const std::string sounds = opts_.soundsDir.empty() ? defaultSoundsDir() : opts_.soundsDir;
   if (auto audio = SdlAudio::open(sounds, note)) {
@@ -198,8 +175,45 @@ bool Session::start() {
   }
   Log::Info(note + "; sounds from " + (sounds.empty() ? std::string("(none)") : sounds));
 
-  for (int i = 0; i < SDL_NumSensors(); ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i)) != nullptr) break;
+  WindowSetup setup;
+  setup.width = std::max(opts_.width, 64);
+  setup.height = std::max(opts_.height, 64);
+  setup.fullscreen = opts_.fullscreen && !capturing_;
+  setup.hidden = capturing_;
+  std::string error;
+  bool prepared = true;
+  std::function<void()> prepare;
+  if (opts_.prepare)
+    prepare = [&] {
+      try {
+        prepared = opts_.prepare();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("the game did not set up: ") + e.what());
+        prepared = false;
+      }
+    };
+  Alongside preparing(prepare);
+  window_ = GlWindow::open(setup, error);
+  if (!window_) {
+    preparing.join();
+    Log::Error(error);
+    return false;
+  }
+  try {
+    renderer_ = std::make_unique<Renderer>();
+  } catch (const std::exception& e) {
+    preparing.join();
+    Log::Error(e.what());
+    return false;
+  }
+  // From here on the world is this thread's.
+  preparing.join();
+  if (!prepared) return false;
+  Log::Info("OpenGL " + window_->glVersion());
+  if (!opts_.frameLog.empty() && !frameLog_.open(opts_.frameLog, error)) {
+    Log::Error(error);
+    return false;
+  }
 
   engine::Platform& p = world_.platform();
   const bool capturing = capturing_;
@@ -236,6 +250,17 @@ void Session::stop() {
   renderer_.reset();
   window_.reset();
   SDL_Quit();
+}
+
+// Pads and the motion sensor come up once the first frame is on screen: the start waits for
+// neither, and a pad already plugged in announces itself on the next frame's events.
+void Session::startDevices() {
+  devicesStarted_ = true;
+  // Without a pad or a sensor the game is still playable; these may fail quietly.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel_ = SDL_SensorOpen(i)) != nullptr) break;
 }
 
 void Session::refreshSize() {
@@ -622,6 +647,7 @@ bool Session::tick() {
     window_->swap();
     frameLog_.swapped(renderer_->renderScale());
   }
+  if (!devicesStarted_) startDevices();
   if (!capturing_ && opts_.frames > 0 && frame_ >= opts_.frames) return false;
 #ifndef __EMSCRIPTEN__
   // The browser paces its own frames.

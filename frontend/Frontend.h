@@ -1,6 +1,7 @@
 #pragma once
 // The windowed game: an SDL2 window with OpenGL 3.3, input from the mouse, touch, keyboard,
 // gamepad and accelerometer, sound through SDL audio, and screen captures.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -24,9 +25,14 @@ struct WindowOptions {
   float renderScale = -1;
   // A CSV line per buffer swap (time, CPU time of each thread, peak memory); empty: none.
   std::string frameLog;
+  // The game's own set-up and its first scene's load: run on a worker while the window and
+  // its context open, joined before anything else touches the world. False stops the start.
+  // Sound is on by then, so that what plays on load is heard.
+  std::function<bool()> prepare;
 };
 
-// The world is ready (kinds registered, catalogue read, first scene requested). Runs until quit; returns the exit code.
+// The world is ready (kinds registered, catalogue read, first scene requested), or `prepare`
+// makes it so. Runs until quit; returns the exit code.
 int runWindowed(engine::World& world, const WindowOptions& opts);
 
 }  // namespace frontend

@@ -2,7 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include "frontend/Gl.h"
 
@@ -77,6 +86,52 @@ std::unique_ptr<GlWindow> GlWindow::open(const WindowSetup& setup, std::string& 
   // Adaptive sync first: a late frame tears instead of halving the rate.
   w->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
   return w;
+}
+
+void GlWindow::preloadDriver() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Loading Mesa's driver (with LLVM, for the software rasteriser) is most of the first
+  // window's cost, and a loaded library is not loaded again. Mesa ships its gallium drivers
+  // as one file under many names, so its software driver's name loads the file a hardware
+  // driver's name would. Nothing is closed: the libraries stay as the window would leave them.
+  try {
+    std::thread([] {
+      // SDL's GLX path loads this name; EGL (no display) shares the driver.
+      if (dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL) == nullptr) return;
+      void* mesa = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL);
+      std::string dirs;
+      if (const char* env = std::getenv("LIBGL_DRIVERS_PATH"); env && *env) dirs = env;
+      char origin[PATH_MAX] = {};
+      if (mesa && dlinfo(mesa, RTLD_DI_ORIGIN, origin) == 0)
+        dirs += (dirs.empty() ? "" : ":") + std::string(origin) + "/dri";
+      for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string dir = dirs.substr(at, end - at);
+        if (!dir.empty() && dlopen((dir + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_GLOBAL) != nullptr) return;
+        at = end + 1;
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the window loads the driver itself.
+  }
+#endif
+}
+
+Alongside::Alongside(std::function<void()> work) {
+  if (!work) return;
+#ifndef __EMSCRIPTEN__
+  try {
+    thread_ = std::thread(work);  // a copy: a thread that cannot start leaves it here
+    return;
+  } catch (const std::system_error&) {
+    // No thread to be had: the work is done here, before the window.
+  }
+#endif
+  work();
+}
+
+void Alongside::join() {
+  if (thread_.joinable()) thread_.join();
 }
 
 GlWindow::~GlWindow() {

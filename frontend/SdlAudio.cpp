@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "engine/Log.h"
@@ -129,15 +130,17 @@ std::shared_ptr<const Clip> SdlAudio::load(const std::string& name) {
                           rate_) < 0) {
       engine::Log::Warning("sound " + *file + " has a format that cannot be converted: " + SDL_GetError());
     } else {
-      std::vector<Uint8> work(static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult));
-      std::memcpy(work.data(), buf, len);
-      cvt.buf = work.data();
+      // The conversion wants room for its largest stage, many times the clip (music is
+      // megabytes): left unfilled, since clearing it first costs more than converting.
+      std::unique_ptr<Uint8[]> work(new Uint8[static_cast<std::size_t>(len) * static_cast<std::size_t>(cvt.len_mult)]);
+      std::memcpy(work.get(), buf, len);
+      cvt.buf = work.get();
       cvt.len = static_cast<int>(len);
       if (SDL_ConvertAudio(&cvt) == 0) {
         clip = std::make_shared<Clip>();
         clip->channels = channels_;
         clip->samples.resize(static_cast<std::size_t>(cvt.len_cvt) / sizeof(float));
-        std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * sizeof(float));
+        std::memcpy(clip->samples.data(), work.get(), clip->samples.size() * sizeof(float));
       }
     }
     SDL_FreeWAV(buf);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/Looks.h"
@@ -62,6 +63,9 @@ struct NavWorld::Impl {
   std::uint64_t builtKey = 0;
   Stats stats;
   std::vector<NavMeshAgent*> agents;
+  // How many listed agents each object carries: most objects that move carry none, and the
+  // check for one runs for every move.
+  std::unordered_map<const SceneObject*, int> agentHosts;
   std::vector<NavMeshObstacle*> obstacles;
   // Crowd slot -> the obstacle whose footprint it stands for.
   std::vector<NavMeshObstacle*> proxyOwner;
@@ -632,7 +636,7 @@ void NavWorld::moved(SceneObject& obj) {
   Impl& m = *impl_;
   if (m.writing) return;
   if (!m.dirty && obj.layer == kRoadLayer && isSurface(obj)) m.dirty = true;
-  if (m.agents.empty()) return;
+  if (m.agents.empty() || !m.agentHosts.contains(&obj)) return;
   if (auto* a = obj.GetComponent<NavMeshAgent>(); a != nullptr && a->crowdIndex_ >= 0) a->moved_ = true;
 }
 
@@ -641,6 +645,7 @@ void NavWorld::agentEnabled(NavMeshAgent& a) {
   a.checkValues();
   if (std::find(m.agents.begin(), m.agents.end(), &a) != m.agents.end()) return;
   m.agents.push_back(&a);
+  ++m.agentHosts[&a.gameObject()];
   a.crowdIndex_ = -1;
   if (m.crowd && !m.dirty && m.slotsNeeded() <= m.capacity) m.addToCrowd(a);
 }
@@ -654,6 +659,8 @@ void NavWorld::agentDisabled(NavMeshAgent& a) {
   a.velocity_ = Vec3(0);
   m.lanes.remove(a);
   m.agents.erase(it);
+  if (auto host = m.agentHosts.find(&a.gameObject()); host != m.agentHosts.end() && --host->second == 0)
+    m.agentHosts.erase(host);
 }
 
 bool NavWorld::destinationSet(NavMeshAgent& a) {

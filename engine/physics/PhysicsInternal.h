@@ -243,6 +243,16 @@ struct PhysicsWorld::Impl {
   void checkChanges();  // edits nobody announced: mesh lists and rigid body settings
   void processMoved();
   void processDirty();
+  // Triangle meshes and their trees, built side by side for a batch of rebuilds that holds
+  // several large ones (a level's load); buildShape takes them as it would have built them.
+  struct PrebuiltMesh {
+    ShapeDesc desc;
+    Vec3 scale;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+  };
+  std::map<const ColliderRec*, PrebuiltMesh> prebuiltMeshes;
+  void prebuildMeshes(const std::vector<ColliderRec*>& batch);
   void rebuildCollider(ColliderRec& r);
   bool buildShape(ColliderRec& r, const ShapeDesc& d, const Vec3& scale);
   void removeColliderObject(ColliderRec& r);

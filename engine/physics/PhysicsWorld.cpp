@@ -1,8 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/physics/CharacterController.h"
@@ -392,10 +395,12 @@ void PhysicsWorld::Impl::processDirty() {
     for (const Collider* c : std::exchange(dirtyColliders, {}))
       if (auto it = colliders.find(c); it != colliders.end() && it->second->dirty) cs.push_back(it->second.get());
     std::sort(cs.begin(), cs.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->key < b->key; });
+    prebuildMeshes(cs);
     for (ColliderRec* r : cs) {
       r->dirty = false;
       rebuildCollider(*r);
     }
+    prebuiltMeshes.clear();
     std::vector<BodyRec*> bs;
     for (const Rigidbody* rb : std::exchange(dirtyBodies, {}))
       if (auto it = bodies.find(rb); it != bodies.end() && it->second->dirty) bs.push_back(it->second.get());
@@ -405,6 +410,64 @@ void PhysicsWorld::Impl::processDirty() {
       rebuildBody(*b);
     }
   }
+}
+
+namespace {
+// Below this many triangles in a batch, threads cost more than they save: a collider edited
+// during play is rebuilt where it is.
+constexpr std::size_t kParallelMeshTriangles = 4000;
+constexpr std::size_t kMostMeshThreads = 4;
+
+bool usableScale(const Vec3& s) { return s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-6f && finite(s); }
+}  // namespace
+
+void PhysicsWorld::Impl::prebuildMeshes(const std::vector<ColliderRec*>& batch) {
+#ifdef __EMSCRIPTEN__
+  // The page has no threads to give: each mesh is built where it is rebuilt.
+  (void)batch;
+#else
+  std::vector<std::pair<const ColliderRec*, PrebuiltMesh> > jobs;
+  std::size_t triangles = 0;
+  for (const ColliderRec* r : batch) {
+    if (!live(*r->c)) continue;
+    PrebuiltMesh p;
+    std::string err;
+    if (!r->c->shape(p.desc, err) || p.desc.type != ShapeDesc::Type::Mesh || p.desc.vertices == nullptr ||
+        p.desc.triangles == nullptr)
+      continue;
+    p.scale = absScale(r->c->transform());
+    if (!usableScale(p.scale)) continue;
+    triangles += p.desc.triangles->size() / 3;
+    jobs.emplace_back(r, std::move(p));
+  }
+  if (jobs.size() < 2 || triangles < kParallelMeshTriangles) return;
+  // Each tree depends on its own triangles alone, so it comes out as the one-thread build's.
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t j = next++; j < jobs.size(); j = next++) {
+      PrebuiltMesh& p = jobs[j].second;
+      const auto& v = *p.desc.vertices;
+      const auto& t = *p.desc.triangles;
+      p.mesh = std::make_unique<btTriangleMesh>();
+      for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+        p.mesh->addTriangle(toBt(v[static_cast<std::size_t>(t[i])] * p.scale),
+                            toBt(v[static_cast<std::size_t>(t[i + 1])] * p.scale),
+                            toBt(v[static_cast<std::size_t>(t[i + 2])] * p.scale));
+      p.shape = std::make_unique<btBvhTriangleMeshShape>(p.mesh.get(), true);
+    }
+  };
+  const std::size_t threads =
+      std::min<std::size_t>({jobs.size() - 1, std::max(1u, std::thread::hardware_concurrency()), kMostMeshThreads});
+  std::vector<std::thread> pool;
+  try {
+    for (std::size_t i = 0; i < threads; ++i) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads: this one takes what is left.
+  }
+  work();
+  for (std::thread& th : pool) th.join();
+  for (auto& [r, p] : jobs) prebuiltMeshes.emplace(r, std::move(p));
+#endif
 }
 
 void PhysicsWorld::Impl::removeColliderObject(ColliderRec& r) {
@@ -543,6 +606,14 @@ bool PhysicsWorld::Impl::buildShape(ColliderRec& r, const ShapeDesc& d, const Ve
       break;
     }
     case ShapeDesc::Type::Mesh: {
+      // Built beside the others of its batch from the same lists at the same scale.
+      if (auto it = prebuiltMeshes.find(&r);
+          it != prebuiltMeshes.end() && it->second.desc == d && it->second.scale == s && it->second.shape) {
+        r.mesh = std::move(it->second.mesh);
+        r.shape = std::move(it->second.shape);
+        prebuiltMeshes.erase(it);
+        break;
+      }
       r.mesh = std::make_unique<btTriangleMesh>();
       const auto& v = *d.vertices;
       const auto& t = *d.triangles;

@@ -169,8 +169,10 @@ void RoadNetwork::describe(Kind<RoadNetwork>& k) {
 
 namespace roads {
 RoadNetwork* find(const World& world) {
-  for (RoadNetwork* r : world.findObjectsOfType<RoadNetwork>())
-    if (r->enabled()) return r;
+  // Asked every frame by the guide arrow and the map: the kind's own list (the scene's
+  // order, as a cast over every component would find them), not that cast.
+  for (RoadNetwork* r : world.componentsOf<RoadNetwork>())
+    if (!r->destroyed() && r->gameObject().activeInHierarchy() && r->enabled()) return r;
   return nullptr;
 }
 }  // namespace roads

@@ -90,10 +90,12 @@ void BusDoor::chooseOpenSide() {
 void BusDoor::Update() {
   bool on = vehicle.get() != nullptr && vehicle.get() == GameplayScript::SelectedVehicleCar.get() && walkerOnFoot() &&
             !onFootLocked();
-  // While the walk has a goal of its own (the valet, the fine post) that comes first.
+  // While the walk has a goal of its own (the valet, the fine post) that comes first. Asked
+  // every frame on foot, so from the targets' own list, not a cast over the whole scene.
   if (on)
-    for (engine::GuideTarget* g : world().findObjectsOfType<engine::GuideTarget>())
-      if (g->enabled() && g->what == engine::GuideWhat::Walk) on = false;
+    for (const engine::GuideTarget* g : world().componentsOf<engine::GuideTarget>())
+      if (!g->destroyed() && g->gameObject().activeInHierarchy() && g->enabled() && g->what == engine::GuideWhat::Walk)
+        on = false;
   if (auto* g = gameObject().GetComponent<engine::GuideTarget>(); g != nullptr && g->enabled() != on) g->setEnabled(on);
   if (marker.get() != nullptr && marker->activeSelf() != on) marker->SetActive(on);
 }

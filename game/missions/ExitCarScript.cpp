@@ -26,23 +26,44 @@ void stopLevelClocks() {
   }
 }
 
+namespace {
+// Whether a live one of a kind (as findObjectsOfType gives them, in the same order) passes
+// `test`. These are asked every frame, so from the kind's own list: a cast over every
+// component of the scene cost more than the rest of the game's step.
+template <class T, class Test>
+bool anyLive(const engine::World& w, Test test) {
+  for (const T* t : w.componentsOf<T>())
+    if (!t->destroyed() && t->gameObject().activeInHierarchy() && test(*t)) return true;
+  return false;
+}
+}  // namespace
+
 bool walkerOnFoot() {
-  const auto* exitCar = engine::World::current().findObjectOfType<ExitCarScript>();
-  return exitCar != nullptr && exitCar->player.get() != nullptr && exitCar->player->activeInHierarchy();
+  bool onFoot = false;
+  // The first live one decides, as findObjectOfType would have found it.
+  anyLive<ExitCarScript>(engine::World::current(), [&](const ExitCarScript& exitCar) {
+    onFoot = exitCar.player.get() != nullptr && exitCar.player->activeInHierarchy();
+    return true;
+  });
+  return onFoot;
 }
 
 bool onFootLocked() {
   if (GameplayScript::isGameComplete) return true;
   const engine::World& w = engine::World::current();
-  for (const auto* bay : w.findObjectsOfType<Hotelfinallparking>())
-    if (bay->full()) return true;
-  for (const auto* post : w.findObjectsOfType<ChallanPositionScript>())
-    if (post->paid() || post->challandialouge->activeInHierarchy()) return true;
-  for (const auto* valet : w.findObjectsOfType<ParkingboyScript>())
-    if (valet->parkingboydialouge->activeInHierarchy() || valet->parkingcamera->activeInHierarchy()) return true;
-  for (const auto* exitCar : w.findObjectsOfType<ExitCarScript>())
-    if (exitCar->DanceDialog.get() != nullptr && exitCar->DanceDialog->activeInHierarchy()) return true;
-  return false;
+  return anyLive<Hotelfinallparking>(w, [](const Hotelfinallparking& bay) { return bay.full(); }) ||
+         anyLive<ChallanPositionScript>(w,
+                                        [](const ChallanPositionScript& post) {
+                                          return post.paid() || post.challandialouge->activeInHierarchy();
+                                        }) ||
+         anyLive<ParkingboyScript>(w,
+                                   [](const ParkingboyScript& valet) {
+                                     return valet.parkingboydialouge->activeInHierarchy() ||
+                                            valet.parkingcamera->activeInHierarchy();
+                                   }) ||
+         anyLive<ExitCarScript>(w, [](const ExitCarScript& exitCar) {
+           return exitCar.DanceDialog.get() != nullptr && exitCar.DanceDialog->activeInHierarchy();
+         });
 }
 
 void ExitCarScript::Update() {

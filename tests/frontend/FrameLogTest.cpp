@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,16 @@ namespace {
 
 TEST(FrameLog, WritesAHeaderAndOneLinePerSwapWithTheMainThreadsTime) {
   const std::string path = testing::TempDir() + "frames.csv";
+  const auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  // A start's worth of work before the log opens, which its first line must count.
+  const double startedAt = threadMs();
+  volatile double startWork = 0;
+  while (threadMs() < startedAt + 20) startWork = startWork + 1.0;
+  const double spentBeforeMs = threadMs();
   {
     frontend::FrameLog log;
     std::string error;
@@ -30,10 +42,18 @@ TEST(FrameLog, WritesAHeaderAndOneLinePerSwapWithTheMainThreadsTime) {
   EXPECT_EQ(lines[0].rfind("frame,time_ms,interval_ms,render_scale,peak_kb,", 0), 0u);
   EXPECT_EQ(lines[1].rfind("1,", 0), 0u);
   EXPECT_NE(lines[2].find(",0.50,"), std::string::npos) << lines[2];
-  // This thread is listed with the time it spent before the first swap.
+  // The first line is the start: this thread is listed with all it spent before the first
+  // swap, the time before the log opened included, and the whole process with at least that.
   const auto at = lines[1].find('=');
   ASSERT_NE(at, std::string::npos) << lines[1];
-  EXPECT_GT(std::stod(lines[1].substr(at + 1)), 0.0) << lines[1];
+  const double thread = std::stod(lines[1].substr(at + 1));
+  EXPECT_GE(thread, spentBeforeMs - 0.1) << lines[1];
+  std::vector<std::string> fields;
+  std::stringstream split(lines[1]);
+  for (std::string f; std::getline(split, f, ',');) fields.push_back(f);
+  ASSERT_GT(fields.size(), 6u) << lines[1];
+  EXPECT_EQ(lines[0].rfind("frame,time_ms,interval_ms,render_scale,peak_kb,process_cpu_ms,", 0), 0u) << lines[0];
+  EXPECT_GE(std::stod(fields[5]), thread - 0.1) << lines[1];
   std::remove(path.c_str());
 }
 

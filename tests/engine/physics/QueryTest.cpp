@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/physics/GroundCollider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -115,6 +116,54 @@ TEST_F(QueryTest, RaycastSeesScriptedChangesMadeThisFrame) {
 // A query between steps compares poses only when something moved since the last look, so
 // each way a body can come to stand elsewhere must still reach it: its parent moved by a
 // script, a second move after a first query, and a dynamic body carrying another below it.
+// A level's load brings many large ground meshes at once, and their trees are built side by
+// side: each collider must get its own mesh at its own scale, and one that is left out stays out.
+TEST_F(QueryTest, GroundMeshesLoadedTogetherEachAnswerForThemselves) {
+  auto grid = [&](SceneObject& o, float height) {
+    auto& m = o.AddComponent<engine::MeshCollider>();
+    constexpr int n = 32;  // 2,048 triangles over 10 x 10 m
+    for (int z = 0; z <= n; ++z)
+      for (int x = 0; x <= n; ++x) m.vertices.push_back({x * 10.0f / n - 5, height, z * 10.0f / n - 5});
+    for (int z = 0; z < n; ++z)
+      for (int x = 0; x < n; ++x) {
+        const int a = z * (n + 1) + x;
+        m.triangles.insert(m.triangles.end(), {a, a + n + 1, a + 1, a + 1, a + n + 1, a + n + 2});
+      }
+    return &m;
+  };
+  struct Case {
+    const char* name;
+    Vec3 at;
+    float expectedHeight;  // below 0: the mesh is left out and the ray falls to the ground
+  };
+  const Case cases[] = {{"plain", {100, 0, 0}, 1},
+                        {"scaled", {200, 0, 0}, 3},
+                        {"under a squashed parent", {300, 0, 0}, 2},
+                        {"on a rigid body", {400, 0, 0}, -1}};
+  std::vector<engine::Collider*> meshes;
+  meshes.push_back(grid(make("Plain", cases[0].at), 1));
+  SceneObject& scaled = make("Scaled", cases[1].at);
+  scaled.transform().localScale = {2, 3, 2};
+  meshes.push_back(grid(scaled, 1));
+  SceneObject& parent = make("Squash", cases[2].at);
+  parent.transform().localScale = {1, 0.5f, 1};
+  meshes.push_back(grid(make("Squashed", cases[2].at, &parent), 4));
+  SceneObject& moving = make("Moving", cases[3].at);
+  body(moving).useGravity = false;
+  meshes.push_back(grid(moving, 6));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(c.at + Vec3(1.3f, 50, -2.1f), {0, -1, 0}, 100, Physics::AllLayers, hit)) << c.name;
+    if (c.expectedHeight < 0) {
+      EXPECT_EQ(hit.collider->gameObject().name, "Ground") << c.name;
+      continue;
+    }
+    EXPECT_EQ(hit.collider, meshes[i]) << c.name;
+    EXPECT_NEAR(hit.distance, 50 - c.expectedHeight, 1e-3f) << c.name;
+  }
+}
+
 TEST_F(QueryTest, RaycastFindsBodiesWhereverTheyWereCarried) {
   SceneObject& cart = make("Cart", {0, 1, 30});
   SceneObject& load = make("Load", {0, 1, 30}, &cart);
@@ -212,6 +261,8 @@ TEST_F(QueryTest, BadSceneValuesAreReportedOnceWithWhereAndWhat) {
        "CapsuleCollider: direction must be 0 (X), 1 (Y) or 2 (Z), found 5"},
       {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 7]}])",
        "MeshCollider: triangles[2]: 7 is not a vertex index (0..2)"},
+      {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, -1, 2]}])",
+       "MeshCollider: triangles[1]: -1 is not a vertex index (0..2)"},
       {R"([{"kind": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]], "triangles": [0, 1, 2, 0]}])",
        "MeshCollider: triangles: needs three indices per triangle, found 4"},
       {R"([{"kind": "Rigidbody", "mass": 0}, {"kind": "BoxCollider"}])",
