@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
@@ -180,6 +182,9 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
     return renderer.stats();
   };
+  // With BUSGAME_VIEWS_DIR set, each view is also written there as a picture, so that two
+  // builds of the renderer can be compared view by view.
+  const char* dumpDir = std::getenv("BUSGAME_VIEWS_DIR");
   for (auto _ : state) {
     for (std::size_t n = 0; n + 1 < roads->nodes.size(); n += 2)
       for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
@@ -197,6 +202,11 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
         for (std::size_t i = 0; i < with.size(); ++i) {
           differing += with[i] != without[i] && before[i] == without[i] ? 1 : 0;
           unsteady += before[i] != without[i] ? 1 : 0;
+        }
+        if (dumpDir != nullptr && *dumpDir != 0) {
+          std::string error;
+          const std::string path = std::string(dumpDir) + "/view" + std::to_string(static_cast<int>(views)) + ".png";
+          if (!frontend::writePng(path, w, h, with, error)) state.SkipWithError(error.c_str());
         }
         views += 1;
       }

@@ -21,37 +21,37 @@ using engine::Vec4;
 
 namespace {
 
+// One normal per face: the lit colour is the same at every corner of a triangle, so it is
+// worked out per corner and passed on flat, and a pixel only adds the fog.
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform float uEmission;
+#include "lighting"
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vLit;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vLit = mix(uColor.rgb * sunAndSky(n), uColor.rgb, uEmission);
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kMeshFs = R"(#version 330 core
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vLit;
 uniform vec4 uColor;
-uniform float uEmission;
 #include "lighting"
 out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  vec3 lit = mix(uColor.rgb * sunAndSky(n), uColor.rgb, uEmission);
-  fragColor = vec4(fogged(lit, vWorld), uColor.a);
-}
+void main() { fragColor = vec4(fogged(vLit, vWorld), uColor.a); }
 )";
 
-// One triangle over the whole screen; the view ray gives the sky's colour.
 // One triangle over the whole screen; the view ray gives the sky's colour. The ray is made
 // per corner: it is linear across the screen, so the interpolation gives it exactly and
 // each pixel only normalises it.

@@ -23,6 +23,10 @@ using engine::Vec4;
 
 namespace {
 
+// Every corner of a triangle carries the triangle's normal and paint, so what depends on
+// them alone (the light, which pattern) is worked out per corner and passed on flat; the
+// window grid's coordinates are linear across a wall, so they are interpolated exactly. The
+// pixels are then left with little but the pattern's compares and the fog.
 const char* const kVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -30,16 +34,24 @@ layout(location = 2) in vec4 aColor;   // rgb, pattern in a
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+#include "lighting"
 out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-flat out int vPattern;
+out vec2 vGrid;           // windows across and floors up a wall
+flat out vec3 vColor;
+flat out vec3 vLight;
+flat out int vPattern;    // 0 plain, 1 windows (walls only), 2 water
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vLight = sunAndSky(n);
   vColor = aColor.rgb;
-  vPattern = int(aColor.a * 255.0 + 0.5);
+  int pattern = int(aColor.a * 255.0 + 0.5);
+  bool wall = abs(n.y) < 0.3;
+  if (pattern == 1 && !wall) pattern = 0;
+  vPattern = pattern;
+  vec2 t = wall ? normalize(vec2(-n.z, n.x)) : vec2(1.0, 0.0);
+  vGrid = vec2(dot(w.xz, t) / 3.2, (w.y - 0.4) / 3.0);
   gl_Position = uViewProj * w;
 }
 )";
@@ -48,19 +60,17 @@ void main() {
 // modelled: rows of windows on walls, and ripples on water.
 const char* const kFs = R"(#version 330 core
 in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
+in vec2 vGrid;
+flat in vec3 vColor;
+flat in vec3 vLight;
 flat in int vPattern;
 #include "lighting"
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
   vec3 base = vColor;
-  if (vPattern == 1 && abs(n.y) < 0.3) {
-    vec2 t = normalize(vec2(-n.z, n.x));
-    float u = dot(vWorld.xz, t);
-    float fu = fract(u / 3.2);
-    float fv = fract((vWorld.y - 0.4) / 3.0);
+  if (vPattern == 1) {
+    float fu = fract(vGrid.x);
+    float fv = fract(vGrid.y);
     if (vWorld.y > 1.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
       base = mix(vec3(0.16, 0.24, 0.33), vec3(0.52, 0.66, 0.78), smoothstep(0.3, 0.8, fv));
     } else if (vWorld.y > 1.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
@@ -70,7 +80,7 @@ void main() {
     float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
     base = mix(base, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
   }
-  fragColor = vec4(fogged(base * sunAndSky(n), vWorld), 1.0);
+  fragColor = vec4(fogged(base * vLight, vWorld), 1.0);
 }
 )";
 
