@@ -57,7 +57,9 @@ void main() {
 )";
 
 // Lit as the other meshes are (sun, sky ambient, fog), with two patterns drawn instead of
-// modelled: rows of windows on walls, and ripples on water.
+// modelled: rows of windows on walls, and ripples on water. Water has a program of its own: a
+// software rasteriser runs both sides of a branch for every pixel, and the ripples' sines
+// would otherwise be paid for by every wall and road in view.
 const char* const kFs = R"(#version 330 core
 in vec3 vWorld;
 in vec2 vGrid;
@@ -76,13 +78,27 @@ void main() {
     } else if (vWorld.y > 1.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
       base = vec3(0.93, 0.92, 0.88);  // the frame
     }
-  } else if (vPattern == 2) {
-    float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
-    base = mix(base, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
   }
   fragColor = vec4(fogged(base * vLight, vWorld), 1.0);
 }
 )";
+
+const char* const kWaterFs = R"(#version 330 core
+in vec3 vWorld;
+in vec2 vGrid;
+flat in vec3 vColor;
+flat in vec3 vLight;
+flat in int vPattern;
+#include "lighting"
+out vec4 fragColor;
+void main() {
+  float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
+  vec3 base = mix(vColor, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
+  fragColor = vec4(fogged(base * vLight, vWorld), 1.0);
+}
+)";
+
+constexpr int kWaterPattern = 2;
 
 struct Corner {
   float position[3];
@@ -124,6 +140,7 @@ struct StaticMeshRenderer::Gpu {
     GLsizei count = 0;                    // indices
     Vec3 lo{0}, hi{0};                    // in the object's space
     std::size_t quads = 0, quadsEnd = 0;  // its walls, for hiding what lies behind them
+    bool water = false;                   // drawn by the water program
   };
   struct Quad {
     std::array<Vec3, 4> corners;
@@ -156,6 +173,7 @@ struct StaticMeshRenderer::Gpu {
     struct Tri {
       std::array<Corner, 3> c;
       std::int64_t cell;
+      bool water;
     };
     std::vector<Tri> tris;
     tris.reserve(m.triangles.size() / 3);
@@ -179,14 +197,17 @@ struct StaticMeshRenderer::Gpu {
         const auto cz = static_cast<std::int64_t>(std::floor(mid.z / kBlock));
         Tri t{};
         t.cell = cut ? cx * 1000003 + cz : 0;
+        t.water = c[3] == kWaterPattern;
         int i = 0;
         for (const Vec3& v : {a, b, d})
           t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
         tris.push_back(t);
       }
     }
-    // Grouped by block, the triangles of one block in their authored order.
-    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
+    // Grouped by block, the water's blocks after the land's, the triangles of one block in
+    // their authored order.
+    std::stable_sort(tris.begin(), tris.end(),
+                     [](const Tri& x, const Tri& y) { return x.water != y.water ? y.water : x.cell < y.cell; });
     // Corners shared by the triangles of one face (a wall's two halves, made one after the
     // other) are stored once and indexed: the vertex work, done on the main thread by a
     // software rasteriser, shrinks by about a third. Looking back a few corners finds them
@@ -200,9 +221,9 @@ struct StaticMeshRenderer::Gpu {
     lo = Vec3(std::numeric_limits<float>::max());
     hi = -lo;
     for (std::size_t i = 0; i < tris.size(); ++i) {
-      if (i == 0 || tris[i].cell != tris[i - 1].cell) {
+      if (i == 0 || tris[i].cell != tris[i - 1].cell || tris[i].water != tris[i - 1].water) {
         blocks.push_back({static_cast<GLint>(indices.size()), 0, Vec3(std::numeric_limits<float>::max()),
-                          Vec3(-std::numeric_limits<float>::max())});
+                          Vec3(-std::numeric_limits<float>::max()), 0, 0, tris[i].water});
         blockStart = corners.size();
       }
       Block& b = blocks.back();
@@ -295,16 +316,22 @@ struct StaticMeshRenderer::Gpu {
   Gpu& operator=(const Gpu&) = delete;
 };
 
+void StaticMeshRenderer::Program::build(const char* fragmentSource, const char* what) {
+  id = buildProgram(kVs, fragmentSource, what);
+  lighting.find(id);
+  model = glGetUniformLocation(id, "uModel");
+  normal = glGetUniformLocation(id, "uNormalMat");
+}
+
 StaticMeshRenderer::StaticMeshRenderer() {
-  program_ = buildProgram(kVs, kFs, "static mesh");
-  lighting_.find(program_);
-  uModel_ = glGetUniformLocation(program_, "uModel");
-  uNormal_ = glGetUniformLocation(program_, "uNormalMat");
+  land_.build(kFs, "static mesh");
+  water_.build(kWaterFs, "water");
 }
 
 StaticMeshRenderer::~StaticMeshRenderer() {
   meshes_.clear();
-  glDeleteProgram(program_);
+  glDeleteProgram(land_.id);
+  glDeleteProgram(water_.id);
 }
 
 namespace {
@@ -414,7 +441,9 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
     for (std::size_t i = p.from; i < p.to;) {
       std::size_t end = i;
       float nearest = std::numeric_limits<float>::max();
-      while (end < p.to && candidates[end].shown) nearest = std::min(nearest, candidates[end++].distance);
+      const bool water = g.blocks[candidates[i].block].water;
+      while (end < p.to && candidates[end].shown && g.blocks[candidates[end].block].water == water)
+        nearest = std::min(nearest, candidates[end++].distance);
       if (end == i) {
         ++stats.culled;
         ++i;
@@ -422,7 +451,7 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
       }
       const Gpu::Block& first = g.blocks[candidates[i].block];
       const Gpu::Block& last = g.blocks[candidates[end - 1].block];
-      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, nearest});
+      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, nearest, water});
       i = end;
     }
   }
@@ -435,22 +464,32 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
 StaticMeshRenderer::Stats StaticMeshRenderer::submit(const Lighting& light) {
   Stats stats = stats_;
   if (visible_.empty()) return stats;
-  glUseProgram(program_);
-  lighting_.set(light);
-  const Gpu* bound = nullptr;
-  for (const Visible& v : visible_) {
-    if (v.gpu != bound) {
-      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
-      const glm::mat3 nm = normalMatrix(v.model);
-      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(nm));
-      glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
-      glBindVertexArray(v.gpu->vao);
-      bound = v.gpu;
+  // The land first, nearest first; then the water, which lies low and flat and is mostly
+  // turned away by the depth test where the land in front of it was drawn.
+  for (const bool water : {false, true}) {
+    const Program& program = water ? water_ : land_;
+    bool used = false;
+    const Gpu* bound = nullptr;
+    for (const Visible& v : visible_) {
+      if (v.water != water) continue;
+      if (!used) {
+        glUseProgram(program.id);
+        program.lighting.set(light);
+        used = true;
+      }
+      if (v.gpu != bound) {
+        glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(v.model));
+        const glm::mat3 nm = normalMatrix(v.model);
+        glUniformMatrix3fv(program.normal, 1, GL_FALSE, glm::value_ptr(nm));
+        glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(v.gpu->vao);
+        bound = v.gpu;
+      }
+      glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
+                     bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
+      ++stats.drawn;
+      stats.triangles += v.count / 3;
     }
-    glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
-                   bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
-    ++stats.drawn;
-    stats.triangles += v.count / 3;
   }
   glBindVertexArray(0);
   return stats;

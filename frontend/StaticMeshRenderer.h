@@ -49,10 +49,15 @@ class StaticMeshRenderer {
     int count;  // indices
     engine::Mat4 model;
     float distance;
+    bool water;
   };
-  unsigned program_ = 0;
-  LightingUniforms lighting_;
-  int uModel_ = -1, uNormal_ = -1;
+  struct Program {
+    unsigned id = 0;
+    LightingUniforms lighting;
+    int model = -1, normal = -1;
+    void build(const char* fragmentSource, const char* what);
+  };
+  Program land_, water_;
   std::map<const engine::StaticMesh*, std::unique_ptr<Gpu>> meshes_;
   bool hideBehindWalls_ = true;
   Occlusion occlusion_;
