@@ -22,11 +22,14 @@ vec3 sunAndSky(vec3 n) {
   vec3 ambient = mix(uSkyBottom, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
   return ambient + uSunColor * sun;
 }
-// The squared distance needs no square root, and exp2 is what exp costs a rasteriser anyway.
-vec3 fogged(vec3 lit, vec3 world) {
+// How much of a surface's own colour the fog leaves at a point, per pixel: the ground's
+// triangles run for hundreds of metres, past what a per-corner fog could follow. The squared
+// distance needs no square root, and exp2 is what exp costs a rasteriser anyway.
+float clearness(vec3 world) {
   vec3 r = world - uCamPos;
-  return mix(uFogColor, lit, exp2(dot(r, r) * uFogFalloff));
+  return exp2(dot(r, r) * uFogFalloff);
 }
+vec3 fogged(vec3 lit, float clear) { return mix(uFogColor, lit, clear); }
 )";
 
 float Lighting::fogHidesBeyond() const {

@@ -19,9 +19,10 @@ struct Lighting {
   float fogHidesBeyond() const;
 };
 
-// Declares the uniforms and two functions for the mesh shaders: sunAndSky(n) is the light
-// falling on a surface with normal n (the faces are flat, so the vertex shader works it out
-// once per corner and not once per pixel), fogged(colour, world) blends in the fog.
+// Declares the uniforms and three functions for the mesh shaders: sunAndSky(n) is the light
+// falling on a surface with normal n (the faces are flat, so a vertex shader works it out
+// once per corner rather than the pixels once each), clearness(world) how much of a surface
+// the fog leaves at a point, and fogged(colour, clearness) blends in the fog.
 extern const char* const kLightingGlsl;
 
 // The lighting uniforms of one program, found once.

@@ -22,7 +22,7 @@ using engine::Vec4;
 namespace {
 
 // One normal per face: the lit colour is the same at every corner of a triangle, so it is
-// worked out per corner and passed on flat, and a pixel only adds the fog.
+// worked out per corner and passed on flat, and a pixel only blends in the fog.
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -49,7 +49,7 @@ flat in vec3 vLit;
 uniform vec4 uColor;
 #include "lighting"
 out vec4 fragColor;
-void main() { fragColor = vec4(fogged(vLit, vWorld), uColor.a); }
+void main() { fragColor = vec4(fogged(vLit, clearness(vWorld)), uColor.a); }
 )";
 
 // One triangle over the whole screen; the view ray gives the sky's colour. The ray is made

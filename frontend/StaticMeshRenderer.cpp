@@ -51,7 +51,7 @@ void main() {
   if (pattern == 1 && !wall) pattern = 0;
   vPattern = pattern;
   vec2 t = wall ? normalize(vec2(-n.z, n.x)) : vec2(1.0, 0.0);
-  vGrid = vec2(dot(w.xz, t) / 3.2, (w.y - 0.4) / 3.0);
+  vGrid = vec2(dot(w.xz, t) / 3.2, (w.y - 0.4) / 3.0);  // windows from 1.3 m up: 0.3 floors
   gl_Position = uViewProj * w;
 }
 )";
@@ -73,13 +73,13 @@ void main() {
   if (vPattern == 1) {
     float fu = fract(vGrid.x);
     float fv = fract(vGrid.y);
-    if (vWorld.y > 1.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
+    if (vGrid.y > 0.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
       base = mix(vec3(0.16, 0.24, 0.33), vec3(0.52, 0.66, 0.78), smoothstep(0.3, 0.8, fv));
-    } else if (vWorld.y > 1.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
+    } else if (vGrid.y > 0.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
       base = vec3(0.93, 0.92, 0.88);  // the frame
     }
   }
-  fragColor = vec4(fogged(base * vLight, vWorld), 1.0);
+  fragColor = vec4(fogged(base * vLight, clearness(vWorld)), 1.0);
 }
 )";
 
@@ -94,7 +94,7 @@ out vec4 fragColor;
 void main() {
   float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
   vec3 base = mix(vColor, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
-  fragColor = vec4(fogged(base * vLight, vWorld), 1.0);
+  fragColor = vec4(fogged(base * vLight, clearness(vWorld)), 1.0);
 }
 )";
 
