@@ -163,7 +163,12 @@ BENCHMARK(BM_TimeTrialLevel1TownDoubled)->Unit(benchmark::kMillisecond)->UseReal
 void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
   auto window = openHidden(state);
   if (!window) return;
-  auto world = timeTrialLevel1(state);
+  // With BUSGAME_VIEWS_DIR set, each view is also written there as a picture, so that two
+  // builds of the renderer can be compared view by view; the mission dialog is closed then,
+  // or it would cover the middle of every picture.
+  const char* dumpDir = std::getenv("BUSGAME_VIEWS_DIR");
+  const bool dump = dumpDir != nullptr && *dumpDir != 0;
+  auto world = timeTrialLevel1(state, dump);
   if (!world) return;
   const auto cameras = world->componentsOf<engine::Camera>();
   const auto* roads = world->findObjectOfType<engine::RoadNetwork>();
@@ -182,9 +187,6 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, into.data());
     return renderer.stats();
   };
-  // With BUSGAME_VIEWS_DIR set, each view is also written there as a picture, so that two
-  // builds of the renderer can be compared view by view.
-  const char* dumpDir = std::getenv("BUSGAME_VIEWS_DIR");
   for (auto _ : state) {
     for (std::size_t n = 0; n + 1 < roads->nodes.size(); n += 2)
       for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f, 45.0f}) {
@@ -203,7 +205,7 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
           differing += with[i] != without[i] && before[i] == without[i] ? 1 : 0;
           unsteady += before[i] != without[i] ? 1 : 0;
         }
-        if (dumpDir != nullptr && *dumpDir != 0) {
+        if (dump) {
           std::string error;
           const std::string path = std::string(dumpDir) + "/view" + std::to_string(static_cast<int>(views)) + ".png";
           if (!frontend::writePng(path, w, h, with, error)) state.SkipWithError(error.c_str());
