@@ -334,6 +334,21 @@ StaticMeshRenderer::~StaticMeshRenderer() {
   glDeleteProgram(water_.id);
 }
 
+std::vector<BlockRun> blockRuns(const std::vector<BlockInView>& blocks) {
+  std::vector<BlockRun> runs;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const BlockInView& b = blocks[i];
+    if (!b.shown) continue;
+    if (!runs.empty() && runs.back().to == i && runs.back().water == b.water) {
+      runs.back().to = i + 1;
+      runs.back().distance = std::min(runs.back().distance, b.distance);
+    } else {
+      runs.push_back({i, i + 1, b.water, b.distance});
+    }
+  }
+  return runs;
+}
+
 namespace {
 // World bounds of an object-space box.
 void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Vec3& outHi) {
@@ -435,24 +450,19 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
   }
 
   std::vector<Visible>& visible = visible_;
+  std::vector<BlockInView> seen;
   for (const Placed& p : placed) {
     const Gpu& g = *p.gpu;
-    // Neighbouring blocks in view are drawn in one call.
-    for (std::size_t i = p.from; i < p.to;) {
-      std::size_t end = i;
-      float nearest = std::numeric_limits<float>::max();
-      const bool water = g.blocks[candidates[i].block].water;
-      while (end < p.to && candidates[end].shown && g.blocks[candidates[end].block].water == water)
-        nearest = std::min(nearest, candidates[end++].distance);
-      if (end == i) {
-        ++stats.culled;
-        ++i;
-        continue;
-      }
-      const Gpu::Block& first = g.blocks[candidates[i].block];
-      const Gpu::Block& last = g.blocks[candidates[end - 1].block];
-      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, nearest, water});
-      i = end;
+    seen.clear();
+    for (std::size_t i = p.from; i < p.to; ++i) {
+      const Candidate& c = candidates[i];
+      seen.push_back({c.shown, g.blocks[c.block].water, c.distance});
+      if (!c.shown) ++stats.culled;
+    }
+    for (const BlockRun& run : blockRuns(seen)) {
+      const Gpu::Block& first = g.blocks[candidates[p.from + run.from].block];
+      const Gpu::Block& last = g.blocks[candidates[p.from + run.to - 1].block];
+      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, run.distance, run.water});
     }
   }
   // Nearest first: a software rasteriser then shades each pixel about once, the depth test

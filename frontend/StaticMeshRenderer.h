@@ -2,6 +2,7 @@
 // Draws the scene's StaticMesh components (the town's roads, buildings, hills): each one is
 // uploaded once as flat-shaded triangles with a colour and a surface pattern per corner,
 // then drawn in blocks of ground, each when it is in view and nearer than the fog hides.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,21 @@ class StaticMesh;
 }  // namespace engine
 
 namespace frontend {
+
+// One mesh's blocks in the order its buffer holds them, as one frame sees them, and the calls
+// that draw them: each a run of neighbouring blocks in view that one program draws (the land's
+// or the water's), placed at the distance of its nearest block.
+struct BlockInView {
+  bool shown;
+  bool water;
+  float distance;
+};
+struct BlockRun {
+  std::size_t from, to;  // blocks
+  bool water;
+  float distance;
+};
+std::vector<BlockRun> blockRuns(const std::vector<BlockInView>& blocks);
 
 class StaticMeshRenderer {
  public:
