@@ -109,6 +109,7 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
   state.counters["drawMainCpuMs"] = drawCpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   state.counters["staticTris"] = renderer.stats().staticTriangles;
+  state.counters["staticTooSmall"] = renderer.stats().staticTooSmall;
   state.counters["staticDraws"] = renderer.stats().staticBlocks;
   state.counters["staticHidden"] = renderer.stats().staticHidden;
   state.counters["hiddenMeshes"] = renderer.stats().hiddenMeshes;

@@ -282,6 +282,7 @@ bool SceneRenderer::beginFrame(const engine::World& world, int width, int height
   const float nearClip = std::max(cam->nearClipPlane, 0.001f);
   v.farClip = std::max(cam->farClipPlane, nearClip * 2);
   v.fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * engine::math::kDeg2Rad;
+  v.pixelSpread = 2 * std::tan(v.fov / 2) / static_cast<float>(height);
   // The engine looks down +Z; GL's eye space looks down -Z, so the view mirrors Z. The
   // camera's pose is a rotation and a position: its inverse is the transposed rotation.
   const Vec3 camPos = ct.position();
@@ -316,7 +317,7 @@ void SceneRenderer::collectMeshes(const engine::World& world, const View& v) {
   opaque_.clear();
   transparent_.clear();
   // The scenery first: its nearest walls also hide the cars and people behind them.
-  statics_->prepare(world, v.light);
+  statics_->prepare(world, v.light, v.pixelSpread);
   const Vec3 camPos = v.light.camPos;
   for (const engine::MeshRenderer* mr : world.componentsOf<engine::MeshRenderer>()) {
     if (mr->destroyed() || !mr->isActiveAndEnabled()) continue;
@@ -416,6 +417,7 @@ void SceneRenderer::drawStatics(const View& v) {
   stats_.drawCalls += s.drawn;
   stats_.culled += s.culled;
   stats_.staticTriangles += s.triangles;
+  stats_.staticTooSmall += s.tooSmall;
   stats_.staticBlocks += s.drawn;
   stats_.staticHidden += s.hidden;
 }

@@ -133,14 +133,31 @@ constexpr float kBlock = 50.0f;
 // Only the walls of blocks this near go into the picture that hides blocks behind them:
 // nearer walls cover the most screen, and each one costs its pixels on the main thread.
 constexpr float kWallsNearerThan = 150.0f;
+// Each block's triangles are ordered by their longest edge, in classes no shorter than these
+// (metres): far away only the classes whose edges span a pixel or more are drawn, one shorter
+// range of the same indices. A software rasteriser sets up every triangle on the main thread,
+// even one that covers no pixel. The longest edge keeps a long thin kerb line or lamp post.
+constexpr std::array<float, 8> kSizeClasses{4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.0f};
+std::size_t sizeClass(float longestEdge) {
+  std::size_t k = 0;
+  while (longestEdge < kSizeClasses[k]) ++k;
+  return k;
+}
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
-    GLint first = 0;                      // first index
-    GLsizei count = 0;                    // indices
-    Vec3 lo{0}, hi{0};                    // in the object's space
-    std::size_t quads = 0, quadsEnd = 0;  // its walls, for hiding what lies behind them
-    bool water = false;                   // drawn by the water program
+    GLint first = 0;                                  // first index
+    GLsizei count = 0;                                // indices
+    Vec3 lo{0}, hi{0};                                // in the object's space
+    std::size_t quads = 0, quadsEnd = 0;              // its walls, for hiding what lies behind them
+    bool water = false;                               // drawn by the water program
+    std::array<GLsizei, kSizeClasses.size()> upTo{};  // indices of the classes up to each
+    // The indices to draw where a pixel spans `pixel` metres.
+    GLsizei countFor(float pixel) const {
+      std::size_t k = 0;
+      while (kSizeClasses[k] > pixel) ++k;
+      return upTo[k];
+    }
   };
   struct Quad {
     std::array<Vec3, 4> corners;
@@ -173,6 +190,7 @@ struct StaticMeshRenderer::Gpu {
     struct Tri {
       std::array<Corner, 3> c;
       std::int64_t cell;
+      std::size_t size;  // class
       bool water;
     };
     std::vector<Tri> tris;
@@ -198,16 +216,21 @@ struct StaticMeshRenderer::Gpu {
         Tri t{};
         t.cell = cut ? cx * 1000003 + cz : 0;
         t.water = c[3] == kWaterPattern;
+        t.size =
+            sizeClass(std::sqrt(std::max({glm::dot(b - a, b - a), glm::dot(d - b, d - b), glm::dot(a - d, a - d)})));
         int i = 0;
         for (const Vec3& v : {a, b, d})
           t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
         tris.push_back(t);
       }
     }
-    // Grouped by block, the water's blocks after the land's, the triangles of one block in
-    // their authored order.
-    std::stable_sort(tris.begin(), tris.end(),
-                     [](const Tri& x, const Tri& y) { return x.water != y.water ? y.water : x.cell < y.cell; });
+    // Grouped by block, the water's blocks after the land's, the triangles of one block from
+    // the largest class down and in their authored order within one (a wall's two halves
+    // share their longest edge, so they stay side by side).
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) {
+      if (x.water != y.water) return y.water;
+      return x.cell != y.cell ? x.cell < y.cell : x.size < y.size;
+    });
     // Corners shared by the triangles of one face (a wall's two halves, made one after the
     // other) are stored once and indexed: the vertex work, done on the main thread by a
     // software rasteriser, shrinks by about a third. Looking back a few corners finds them
@@ -241,6 +264,7 @@ struct StaticMeshRenderer::Gpu {
         b.hi = glm::max(b.hi, v);
       }
       b.count += 3;
+      for (std::size_t k = tris[i].size; k < kSizeClasses.size(); ++k) b.upTo[k] = b.count;
       lo = glm::min(lo, b.lo);
       hi = glm::max(hi, b.hi);
     }
@@ -339,7 +363,7 @@ std::vector<BlockRun> blockRuns(const std::vector<BlockInView>& blocks) {
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const BlockInView& b = blocks[i];
     if (!b.shown) continue;
-    if (!runs.empty() && runs.back().to == i && runs.back().water == b.water) {
+    if (!runs.empty() && runs.back().to == i && runs.back().water == b.water && blocks[i - 1].whole) {
       runs.back().to = i + 1;
       runs.back().distance = std::min(runs.back().distance, b.distance);
     } else {
@@ -363,14 +387,15 @@ void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Ve
 }
 }  // namespace
 
-StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
-  prepare(world, light);
+StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light,
+                                                   float pixelSpread) {
+  prepare(world, light, pixelSpread);
   return submit(light);
 }
 
 bool StaticMeshRenderer::hides(const Vec3& lo, const Vec3& hi) const { return pictured_ && occlusion_.hides(lo, hi); }
 
-void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light) {
+void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light, float pixelSpread) {
   Stats& stats = stats_;
   stats = {};
   visible_.clear();
@@ -392,6 +417,7 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
   struct Placed {
     const Gpu* gpu;
     Mat4 model;
+    float scale;           // the most it stretches a length
     std::size_t from, to;  // its blocks' range in candidates
   };
   std::vector<Placed> placed;
@@ -422,7 +448,9 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
       const bool shown = distance <= fogLimit && !outside(light.viewProj, lo, hi);
       candidates.push_back({&g, i, lo, hi, distance, shown});
     }
-    placed.push_back({&g, model, from, candidates.size()});
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])),
+                                  std::numeric_limits<float>::min()});
+    placed.push_back({&g, model, scale, from, candidates.size()});
   }
   if (hideBehindWalls_ && !candidates.empty()) {
     pictured_ = true;
@@ -451,18 +479,26 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
 
   std::vector<Visible>& visible = visible_;
   std::vector<BlockInView> seen;
+  std::vector<GLsizei> counts;  // the indices each block draws
   for (const Placed& p : placed) {
     const Gpu& g = *p.gpu;
     seen.clear();
+    counts.assign(p.to - p.from, 0);
     for (std::size_t i = p.from; i < p.to; ++i) {
       const Candidate& c = candidates[i];
-      seen.push_back({c.shown, g.blocks[c.block].water, c.distance});
-      if (!c.shown) ++stats.culled;
+      const Gpu::Block& b = g.blocks[c.block];
+      counts[i - p.from] = b.countFor(c.distance * pixelSpread / p.scale);
+      seen.push_back({c.shown, b.water, c.distance, counts[i - p.from] == b.count});
+      if (!c.shown)
+        ++stats.culled;
+      else
+        stats.tooSmall += (b.count - counts[i - p.from]) / 3;
     }
     for (const BlockRun& run : blockRuns(seen)) {
       const Gpu::Block& first = g.blocks[candidates[p.from + run.from].block];
       const Gpu::Block& last = g.blocks[candidates[p.from + run.to - 1].block];
-      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, run.distance, run.water});
+      visible.push_back(
+          {&g, first.first, last.first + counts[run.to - 1] - first.first, p.model, run.distance, run.water});
     }
   }
   // Nearest first: a software rasteriser then shades each pixel about once, the depth test
