@@ -119,6 +119,7 @@ void drawFrames(benchmark::State& state, engine::World& world, frontend::Rendere
   state.counters["drawMainCpuMs"] = drawCpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["drawCalls"] = renderer.stats().drawCalls;
   state.counters["staticTris"] = renderer.stats().staticTriangles;
+  state.counters["staticTooSmall"] = renderer.stats().staticTooSmall;
   state.counters["staticDraws"] = renderer.stats().staticBlocks;
   state.counters["staticHidden"] = renderer.stats().staticHidden;
   state.counters["hiddenMeshes"] = renderer.stats().hiddenMeshes;
@@ -250,7 +251,12 @@ BENCHMARK(BM_TimeTrialLevel1TownDoubled)->Unit(benchmark::kMillisecond)->UseReal
 void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
   auto window = openHidden(state);
   if (!window) return;
-  auto world = timeTrialLevel1(state);
+  // With BUSGAME_VIEWS_DIR set, each view is also written there as a picture, so that two
+  // builds of the renderer can be compared view by view; the mission dialog is closed then,
+  // or it would cover the middle of every picture.
+  const char* dumpDir = std::getenv("BUSGAME_VIEWS_DIR");
+  const bool dump = dumpDir != nullptr && *dumpDir != 0;
+  auto world = timeTrialLevel1(state, dump);
   if (!world) return;
   const auto cameras = world->componentsOf<engine::Camera>();
   const auto* roads = world->findObjectOfType<engine::RoadNetwork>();
@@ -286,6 +292,11 @@ void BM_HiddenWallsChangeNoPixel(benchmark::State& state) {
         for (std::size_t i = 0; i < with.size(); ++i) {
           differing += with[i] != without[i] && before[i] == without[i] ? 1 : 0;
           unsteady += before[i] != without[i] ? 1 : 0;
+        }
+        if (dump) {
+          std::string error;
+          const std::string path = std::string(dumpDir) + "/view" + std::to_string(static_cast<int>(views)) + ".png";
+          if (!frontend::writePng(path, w, h, with, error)) state.SkipWithError(error.c_str());
         }
         views += 1;
       }

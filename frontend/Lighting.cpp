@@ -15,17 +15,21 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyBottom;
 uniform float uAmbient;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
+uniform float uFogFalloff;  // -(density^2) * log2(e): exp2 of it times a squared distance
 uniform vec3 uCamPos;
 vec3 sunAndSky(vec3 n) {
   float sun = max(dot(n, -uSunDir), 0.0);
   vec3 ambient = mix(uSkyBottom, uSkyTop, n.y * 0.5 + 0.5) * uAmbient;
   return ambient + uSunColor * sun;
 }
-vec3 fogged(vec3 lit, vec3 world) {
-  float d = length(world - uCamPos) * uFogDensity;
-  return mix(uFogColor, lit, exp(-d * d));
+// How much of a surface's own colour the fog leaves at a point, per pixel: the ground's
+// triangles run for hundreds of metres, past what a per-corner fog could follow. The squared
+// distance needs no square root, and exp2 is what exp costs a rasteriser anyway.
+float clearness(vec3 world) {
+  vec3 r = world - uCamPos;
+  return exp2(dot(r, r) * uFogFalloff);
 }
+vec3 fogged(vec3 lit, float clear) { return mix(uFogColor, lit, clear); }
 )";
 
 float Lighting::fogHidesBeyond() const {
@@ -43,7 +47,7 @@ void LightingUniforms::find(unsigned p) {
   skyBottom_ = glGetUniformLocation(p, "uSkyBottom");
   ambient_ = glGetUniformLocation(p, "uAmbient");
   fogColor_ = glGetUniformLocation(p, "uFogColor");
-  fogDensity_ = glGetUniformLocation(p, "uFogDensity");
+  fogFalloff_ = glGetUniformLocation(p, "uFogFalloff");
 }
 
 void LightingUniforms::set(const Lighting& l) const {
@@ -56,7 +60,7 @@ void LightingUniforms::set(const Lighting& l) const {
   vec3(skyBottom_, l.skyBottom);
   glUniform1f(ambient_, l.ambient);
   vec3(fogColor_, l.fogColor);
-  glUniform1f(fogDensity_, l.fogDensity);
+  glUniform1f(fogFalloff_, -l.fogDensity * l.fogDensity * 1.44269504f);
 }
 
 glm::mat3 normalMatrix(const engine::Mat4& model) {

@@ -19,8 +19,10 @@ struct Lighting {
   float fogHidesBeyond() const;
 };
 
-// Declares the uniforms and two functions for a fragment shader: sunAndSky(n) is the light
-// falling on a surface with normal n, fogged(colour, world) blends in the fog.
+// Declares the uniforms and three functions for the mesh shaders: sunAndSky(n) is the light
+// falling on a surface with normal n (the faces are flat, so a vertex shader works it out
+// once per corner rather than the pixels once each), clearness(world) how much of a surface
+// the fog leaves at a point, and fogged(colour, clearness) blends in the fog.
 extern const char* const kLightingGlsl;
 
 // The lighting uniforms of one program, found once.
@@ -31,7 +33,7 @@ class LightingUniforms {
 
  private:
   int viewProj_ = -1, camPos_ = -1, sunDir_ = -1, sunColor_ = -1, skyTop_ = -1, skyBottom_ = -1, ambient_ = -1,
-      fogColor_ = -1, fogDensity_ = -1;
+      fogColor_ = -1, fogFalloff_ = -1;
 };
 
 // A normal matrix for a model matrix, without an inversion: the cofactor matrix is the

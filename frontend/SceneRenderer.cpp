@@ -21,37 +21,37 @@ using engine::Vec4;
 
 namespace {
 
+// One normal per face: the lit colour is the same at every corner of a triangle, so it is
+// worked out per corner and passed on flat, and a pixel only blends in the fog.
 const char* const kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform float uEmission;
+#include "lighting"
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vLit;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vLit = mix(uColor.rgb * sunAndSky(n), uColor.rgb, uEmission);
   gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kMeshFs = R"(#version 330 core
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vLit;
 uniform vec4 uColor;
-uniform float uEmission;
 #include "lighting"
 out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  vec3 lit = mix(uColor.rgb * sunAndSky(n), uColor.rgb, uEmission);
-  fragColor = vec4(fogged(lit, vWorld), uColor.a);
-}
+void main() { fragColor = vec4(fogged(vLit, clearness(vWorld)), uColor.a); }
 )";
 
-// One triangle over the whole screen; the view ray gives the sky's colour.
 // One triangle over the whole screen; the view ray gives the sky's colour. The ray is made
 // per corner: it is linear across the screen, so the interpolation gives it exactly and
 // each pixel only normalises it.
@@ -282,6 +282,7 @@ bool SceneRenderer::beginFrame(const engine::World& world, int width, int height
   const float nearClip = std::max(cam->nearClipPlane, 0.001f);
   v.farClip = std::max(cam->farClipPlane, nearClip * 2);
   v.fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f) * engine::math::kDeg2Rad;
+  v.pixelSpread = 2 * std::tan(v.fov / 2) / static_cast<float>(height);
   // The engine looks down +Z; GL's eye space looks down -Z, so the view mirrors Z. The
   // camera's pose is a rotation and a position: its inverse is the transposed rotation.
   const Vec3 camPos = ct.position();
@@ -316,7 +317,7 @@ void SceneRenderer::collectMeshes(const engine::World& world, const View& v) {
   opaque_.clear();
   transparent_.clear();
   // The scenery first: its nearest walls also hide the cars and people behind them.
-  statics_->prepare(world, v.light);
+  statics_->prepare(world, v.light, v.pixelSpread);
   const Vec3 camPos = v.light.camPos;
   for (const engine::MeshRenderer* mr : world.componentsOf<engine::MeshRenderer>()) {
     if (mr->destroyed() || !mr->isActiveAndEnabled()) continue;
@@ -416,6 +417,7 @@ void SceneRenderer::drawStatics(const View& v) {
   stats_.drawCalls += s.drawn;
   stats_.culled += s.culled;
   stats_.staticTriangles += s.triangles;
+  stats_.staticTooSmall += s.tooSmall;
   stats_.staticBlocks += s.drawn;
   stats_.staticHidden += s.hidden;
 }

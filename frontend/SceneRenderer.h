@@ -37,9 +37,10 @@ class SceneRenderer {
     int drawCalls = 0;
     int culled = 0;  // blocks of static scenery out of view or lost in the fog
     int staticTriangles = 0;
-    int staticBlocks = 0;  // pieces of static scenery drawn
-    int staticHidden = 0;  // blocks in view hidden behind nearer walls
-    int hiddenMeshes = 0;  // moving meshes in view hidden behind those walls
+    int staticTooSmall = 0;  // far triangles left out as smaller than a pixel
+    int staticBlocks = 0;    // pieces of static scenery drawn
+    int staticHidden = 0;    // blocks in view hidden behind nearer walls
+    int hiddenMeshes = 0;    // moving meshes in view hidden behind those walls
     bool camera = false;
   };
   const Stats& stats() const { return stats_; }
@@ -55,6 +56,7 @@ class SceneRenderer {
     const engine::Sky* sky = nullptr;  // the scene's, or the defaults
     engine::Quat camRot{1, 0, 0, 0};
     float fov = 1, aspect = 1, farClip = 1000, fogLimit = 0;
+    float pixelSpread = 0;  // one pixel's height over its distance from the camera
     engine::Vec4 planes[6];
   };
   // One part of one mesh renderer, ready to submit.

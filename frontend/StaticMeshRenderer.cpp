@@ -23,6 +23,10 @@ using engine::Vec4;
 
 namespace {
 
+// Every corner of a triangle carries the triangle's normal and paint, so what depends on
+// them alone (the light, which pattern) is worked out per corner and passed on flat; the
+// window grid's coordinates are linear across a wall, so they are interpolated exactly. The
+// pixels are then left with little but the pattern's compares and the fog.
 const char* const kVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -30,49 +34,71 @@ layout(location = 2) in vec4 aColor;   // rgb, pattern in a
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+#include "lighting"
 out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
-flat out int vPattern;
+out vec2 vGrid;           // windows across and floors up a wall
+flat out vec3 vColor;
+flat out vec3 vLight;
+flat out int vPattern;    // 0 plain, 1 windows (walls only), 2 water
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = uNormalMat * aNormal;
+  vec3 n = normalize(uNormalMat * aNormal);
+  vLight = sunAndSky(n);
   vColor = aColor.rgb;
-  vPattern = int(aColor.a * 255.0 + 0.5);
+  int pattern = int(aColor.a * 255.0 + 0.5);
+  bool wall = abs(n.y) < 0.3;
+  if (pattern == 1 && !wall) pattern = 0;
+  vPattern = pattern;
+  vec2 t = wall ? normalize(vec2(-n.z, n.x)) : vec2(1.0, 0.0);
+  vGrid = vec2(dot(w.xz, t) / 3.2, (w.y - 0.4) / 3.0);  // windows from 1.3 m up: 0.3 floors
   gl_Position = uViewProj * w;
 }
 )";
 
 // Lit as the other meshes are (sun, sky ambient, fog), with two patterns drawn instead of
-// modelled: rows of windows on walls, and ripples on water.
+// modelled: rows of windows on walls, and ripples on water. Water has a program of its own: a
+// software rasteriser runs both sides of a branch for every pixel, and the ripples' sines
+// would otherwise be paid for by every wall and road in view.
 const char* const kFs = R"(#version 330 core
 in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
+in vec2 vGrid;
+flat in vec3 vColor;
+flat in vec3 vLight;
 flat in int vPattern;
 #include "lighting"
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
   vec3 base = vColor;
-  if (vPattern == 1 && abs(n.y) < 0.3) {
-    vec2 t = normalize(vec2(-n.z, n.x));
-    float u = dot(vWorld.xz, t);
-    float fu = fract(u / 3.2);
-    float fv = fract((vWorld.y - 0.4) / 3.0);
-    if (vWorld.y > 1.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
+  if (vPattern == 1) {
+    float fu = fract(vGrid.x);
+    float fv = fract(vGrid.y);
+    if (vGrid.y > 0.3 && fu > 0.2 && fu < 0.8 && fv > 0.28 && fv < 0.82) {
       base = mix(vec3(0.16, 0.24, 0.33), vec3(0.52, 0.66, 0.78), smoothstep(0.3, 0.8, fv));
-    } else if (vWorld.y > 1.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
+    } else if (vGrid.y > 0.3 && fu > 0.16 && fu < 0.84 && fv > 0.22 && fv < 0.88) {
       base = vec3(0.93, 0.92, 0.88);  // the frame
     }
-  } else if (vPattern == 2) {
-    float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
-    base = mix(base, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
   }
-  fragColor = vec4(fogged(base * sunAndSky(n), vWorld), 1.0);
+  fragColor = vec4(fogged(base * vLight, clearness(vWorld)), 1.0);
 }
 )";
+
+const char* const kWaterFs = R"(#version 330 core
+in vec3 vWorld;
+in vec2 vGrid;
+flat in vec3 vColor;
+flat in vec3 vLight;
+flat in int vPattern;
+#include "lighting"
+out vec4 fragColor;
+void main() {
+  float r = sin(vWorld.x * 0.9 + sin(vWorld.z * 0.3) * 2.0) * sin(vWorld.z * 0.7);
+  vec3 base = mix(vColor, vec3(0.75, 0.88, 0.95), smoothstep(0.7, 1.0, r) * 0.5);
+  fragColor = vec4(fogged(base * vLight, clearness(vWorld)), 1.0);
+}
+)";
+
+constexpr int kWaterPattern = 2;
 
 struct Corner {
   float position[3];
@@ -107,13 +133,31 @@ constexpr float kBlock = 50.0f;
 // Only the walls of blocks this near go into the picture that hides blocks behind them:
 // nearer walls cover the most screen, and each one costs its pixels on the main thread.
 constexpr float kWallsNearerThan = 150.0f;
+// Each block's triangles are ordered by their longest edge, in classes no shorter than these
+// (metres): far away only the classes whose edges span a pixel or more are drawn, one shorter
+// range of the same indices. A software rasteriser sets up every triangle on the main thread,
+// even one that covers no pixel. The longest edge keeps a long thin kerb line or lamp post.
+constexpr std::array<float, 8> kSizeClasses{4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.0f};
+std::size_t sizeClass(float longestEdge) {
+  std::size_t k = 0;
+  while (longestEdge < kSizeClasses[k]) ++k;
+  return k;
+}
 
 struct StaticMeshRenderer::Gpu {
   struct Block {
-    GLint first = 0;                      // first index
-    GLsizei count = 0;                    // indices
-    Vec3 lo{0}, hi{0};                    // in the object's space
-    std::size_t quads = 0, quadsEnd = 0;  // its walls, for hiding what lies behind them
+    GLint first = 0;                                  // first index
+    GLsizei count = 0;                                // indices
+    Vec3 lo{0}, hi{0};                                // in the object's space
+    std::size_t quads = 0, quadsEnd = 0;              // its walls, for hiding what lies behind them
+    bool water = false;                               // drawn by the water program
+    std::array<GLsizei, kSizeClasses.size()> upTo{};  // indices of the classes up to each
+    // The indices to draw where a pixel spans `pixel` metres.
+    GLsizei countFor(float pixel) const {
+      std::size_t k = 0;
+      while (kSizeClasses[k] > pixel) ++k;
+      return upTo[k];
+    }
   };
   struct Quad {
     std::array<Vec3, 4> corners;
@@ -146,6 +190,8 @@ struct StaticMeshRenderer::Gpu {
     struct Tri {
       std::array<Corner, 3> c;
       std::int64_t cell;
+      std::size_t size;  // class
+      bool water;
     };
     std::vector<Tri> tris;
     tris.reserve(m.triangles.size() / 3);
@@ -169,14 +215,22 @@ struct StaticMeshRenderer::Gpu {
         const auto cz = static_cast<std::int64_t>(std::floor(mid.z / kBlock));
         Tri t{};
         t.cell = cut ? cx * 1000003 + cz : 0;
+        t.water = c[3] == kWaterPattern;
+        t.size =
+            sizeClass(std::sqrt(std::max({glm::dot(b - a, b - a), glm::dot(d - b, d - b), glm::dot(a - d, a - d)})));
         int i = 0;
         for (const Vec3& v : {a, b, d})
           t.c[static_cast<std::size_t>(i++)] = {{v.x, v.y, v.z}, {n.x, n.y, n.z}, {c[0], c[1], c[2], c[3]}};
         tris.push_back(t);
       }
     }
-    // Grouped by block, the triangles of one block in their authored order.
-    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.cell < y.cell; });
+    // Grouped by block, the water's blocks after the land's, the triangles of one block from
+    // the largest class down and in their authored order within one (a wall's two halves
+    // share their longest edge, so they stay side by side).
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) {
+      if (x.water != y.water) return y.water;
+      return x.cell != y.cell ? x.cell < y.cell : x.size < y.size;
+    });
     // Corners shared by the triangles of one face (a wall's two halves, made one after the
     // other) are stored once and indexed: the vertex work, done on the main thread by a
     // software rasteriser, shrinks by about a third. Looking back a few corners finds them
@@ -190,9 +244,9 @@ struct StaticMeshRenderer::Gpu {
     lo = Vec3(std::numeric_limits<float>::max());
     hi = -lo;
     for (std::size_t i = 0; i < tris.size(); ++i) {
-      if (i == 0 || tris[i].cell != tris[i - 1].cell) {
+      if (i == 0 || tris[i].cell != tris[i - 1].cell || tris[i].water != tris[i - 1].water) {
         blocks.push_back({static_cast<GLint>(indices.size()), 0, Vec3(std::numeric_limits<float>::max()),
-                          Vec3(-std::numeric_limits<float>::max())});
+                          Vec3(-std::numeric_limits<float>::max()), 0, 0, tris[i].water});
         blockStart = corners.size();
       }
       Block& b = blocks.back();
@@ -210,6 +264,7 @@ struct StaticMeshRenderer::Gpu {
         b.hi = glm::max(b.hi, v);
       }
       b.count += 3;
+      for (std::size_t k = tris[i].size; k < kSizeClasses.size(); ++k) b.upTo[k] = b.count;
       lo = glm::min(lo, b.lo);
       hi = glm::max(hi, b.hi);
     }
@@ -285,16 +340,37 @@ struct StaticMeshRenderer::Gpu {
   Gpu& operator=(const Gpu&) = delete;
 };
 
+void StaticMeshRenderer::Program::build(const char* fragmentSource, const char* what) {
+  id = buildProgram(kVs, fragmentSource, what);
+  lighting.find(id);
+  model = glGetUniformLocation(id, "uModel");
+  normal = glGetUniformLocation(id, "uNormalMat");
+}
+
 StaticMeshRenderer::StaticMeshRenderer() {
-  program_ = buildProgram(kVs, kFs, "static mesh");
-  lighting_.find(program_);
-  uModel_ = glGetUniformLocation(program_, "uModel");
-  uNormal_ = glGetUniformLocation(program_, "uNormalMat");
+  land_.build(kFs, "static mesh");
+  water_.build(kWaterFs, "water");
 }
 
 StaticMeshRenderer::~StaticMeshRenderer() {
   meshes_.clear();
-  glDeleteProgram(program_);
+  glDeleteProgram(land_.id);
+  glDeleteProgram(water_.id);
+}
+
+std::vector<BlockRun> blockRuns(const std::vector<BlockInView>& blocks) {
+  std::vector<BlockRun> runs;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const BlockInView& b = blocks[i];
+    if (!b.shown) continue;
+    if (!runs.empty() && runs.back().to == i && runs.back().water == b.water && blocks[i - 1].whole) {
+      runs.back().to = i + 1;
+      runs.back().distance = std::min(runs.back().distance, b.distance);
+    } else {
+      runs.push_back({i, i + 1, b.water, b.distance});
+    }
+  }
+  return runs;
 }
 
 namespace {
@@ -311,14 +387,15 @@ void worldBox(const Mat4& model, const Vec3& lo, const Vec3& hi, Vec3& outLo, Ve
 }
 }  // namespace
 
-StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light) {
-  prepare(world, light);
+StaticMeshRenderer::Stats StaticMeshRenderer::draw(const engine::World& world, const Lighting& light,
+                                                   float pixelSpread) {
+  prepare(world, light, pixelSpread);
   return submit(light);
 }
 
 bool StaticMeshRenderer::hides(const Vec3& lo, const Vec3& hi) const { return pictured_ && occlusion_.hides(lo, hi); }
 
-void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light) {
+void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& light, float pixelSpread) {
   Stats& stats = stats_;
   stats = {};
   visible_.clear();
@@ -340,6 +417,7 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
   struct Placed {
     const Gpu* gpu;
     Mat4 model;
+    float scale;           // the most it stretches a length
     std::size_t from, to;  // its blocks' range in candidates
   };
   std::vector<Placed> placed;
@@ -370,7 +448,9 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
       const bool shown = distance <= fogLimit && !outside(light.viewProj, lo, hi);
       candidates.push_back({&g, i, lo, hi, distance, shown});
     }
-    placed.push_back({&g, model, from, candidates.size()});
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2])),
+                                  std::numeric_limits<float>::min()});
+    placed.push_back({&g, model, scale, from, candidates.size()});
   }
   if (hideBehindWalls_ && !candidates.empty()) {
     pictured_ = true;
@@ -398,22 +478,27 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
   }
 
   std::vector<Visible>& visible = visible_;
+  std::vector<BlockInView> seen;
+  std::vector<GLsizei> counts;  // the indices each block draws
   for (const Placed& p : placed) {
     const Gpu& g = *p.gpu;
-    // Neighbouring blocks in view are drawn in one call.
-    for (std::size_t i = p.from; i < p.to;) {
-      std::size_t end = i;
-      float nearest = std::numeric_limits<float>::max();
-      while (end < p.to && candidates[end].shown) nearest = std::min(nearest, candidates[end++].distance);
-      if (end == i) {
+    seen.clear();
+    counts.assign(p.to - p.from, 0);
+    for (std::size_t i = p.from; i < p.to; ++i) {
+      const Candidate& c = candidates[i];
+      const Gpu::Block& b = g.blocks[c.block];
+      counts[i - p.from] = b.countFor(c.distance * pixelSpread / p.scale);
+      seen.push_back({c.shown, b.water, c.distance, counts[i - p.from] == b.count});
+      if (!c.shown)
         ++stats.culled;
-        ++i;
-        continue;
-      }
-      const Gpu::Block& first = g.blocks[candidates[i].block];
-      const Gpu::Block& last = g.blocks[candidates[end - 1].block];
-      visible.push_back({&g, first.first, last.first + last.count - first.first, p.model, nearest});
-      i = end;
+      else
+        stats.tooSmall += (b.count - counts[i - p.from]) / 3;
+    }
+    for (const BlockRun& run : blockRuns(seen)) {
+      const Gpu::Block& first = g.blocks[candidates[p.from + run.from].block];
+      const Gpu::Block& last = g.blocks[candidates[p.from + run.to - 1].block];
+      visible.push_back(
+          {&g, first.first, last.first + counts[run.to - 1] - first.first, p.model, run.distance, run.water});
     }
   }
   // Nearest first: a software rasteriser then shades each pixel about once, the depth test
@@ -425,22 +510,32 @@ void StaticMeshRenderer::prepare(const engine::World& world, const Lighting& lig
 StaticMeshRenderer::Stats StaticMeshRenderer::submit(const Lighting& light) {
   Stats stats = stats_;
   if (visible_.empty()) return stats;
-  glUseProgram(program_);
-  lighting_.set(light);
-  const Gpu* bound = nullptr;
-  for (const Visible& v : visible_) {
-    if (v.gpu != bound) {
-      glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(v.model));
-      const glm::mat3 nm = normalMatrix(v.model);
-      glUniformMatrix3fv(uNormal_, 1, GL_FALSE, glm::value_ptr(nm));
-      glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
-      glBindVertexArray(v.gpu->vao);
-      bound = v.gpu;
+  // The land first, nearest first; then the water, which lies low and flat and is mostly
+  // turned away by the depth test where the land in front of it was drawn.
+  for (const bool water : {false, true}) {
+    const Program& program = water ? water_ : land_;
+    bool used = false;
+    const Gpu* bound = nullptr;
+    for (const Visible& v : visible_) {
+      if (v.water != water) continue;
+      if (!used) {
+        glUseProgram(program.id);
+        program.lighting.set(light);
+        used = true;
+      }
+      if (v.gpu != bound) {
+        glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(v.model));
+        const glm::mat3 nm = normalMatrix(v.model);
+        glUniformMatrix3fv(program.normal, 1, GL_FALSE, glm::value_ptr(nm));
+        glFrontFace(glm::determinant(glm::mat3(v.model)) < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(v.gpu->vao);
+        bound = v.gpu;
+      }
+      glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
+                     bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
+      ++stats.drawn;
+      stats.triangles += v.count / 3;
     }
-    glDrawElements(GL_TRIANGLES, v.count, GL_UNSIGNED_INT,
-                   bufferOffset(static_cast<std::size_t>(v.first) * sizeof(std::uint32_t)));
-    ++stats.drawn;
-    stats.triangles += v.count / 3;
   }
   glBindVertexArray(0);
   return stats;
