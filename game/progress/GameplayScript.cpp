@@ -116,7 +116,10 @@ bool GameplayScript::resultOrReviveUp() const {
 }
 
 void GameplayScript::LateUpdate() {
-  const bool live = !resultOrReviveUp();
+  // Behind the pause dialog they stay beside it on a phone's wide screen, where RESET would
+  // move the frozen bus back and CAM swap the view unseen: the dialog's own buttons are the way out.
+  const bool paused = pausedialouge && pausedialouge->activeInHierarchy();
+  const bool live = !resultOrReviveUp() && !paused;
   for (const engine::ObjectRef& o : hudButtons)
     if (auto* b = o ? o->GetComponent<engine::Button>() : nullptr; b && b->interactable != live) {
       b->interactable = live;

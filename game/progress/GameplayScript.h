@@ -54,7 +54,7 @@ class GameplayScript : public engine::Component {
   // last one, where Next goes back to the modes); optional.
   engine::Ref<engine::Text> AllDoneText;
   // The HUD's own buttons (RESET, CAM, pause): none of them has anything to do while a
-  // result dialog or a revive offer holds the level, so there they read as off and take no
+  // result dialog, a revive offer or the pause dialog holds the level, so there they read as off and take no
   // press; the dialog's buttons are the ones to use.
   std::vector<engine::ObjectRef> hudButtons;
 

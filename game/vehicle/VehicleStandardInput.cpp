@@ -192,9 +192,16 @@ void SteeringWheel::Start() {
   trigger->pointerDown.push_back(entry("PressEvent"));
   trigger->drag.push_back(entry("DragEvent"));
   trigger->pointerUp.push_back(entry("ReleaseEvent"));
-  // The centre is taken once, at the screen size of the first frame.
+  takeCentre();
+}
+
+// Taken again at every press: the screen may have changed size since the level started (a
+// phone's browser hides its toolbar or goes full screen, a window is resized), and a stale
+// centre turns the wheel by the wrong amount for the thumb's arc.
+void SteeringWheel::takeCentre() {
+  if (!UI_Element) return;
   for (const auto& e : engine::ui::layout(world(), world().screenSize))
-    if (e.object == &wheel) centerPoint = e.rect.center();
+    if (e.object == UI_Element.get()) centerPoint = e.rect.center();
 }
 
 float SteeringWheel::angleTo(engine::Vec2 p) const {
@@ -235,6 +242,7 @@ void SteeringWheel::PressEvent() {
   const engine::PointerEvent* e = engine::ui::currentEvent();
   holdingPointer_ = e ? e->pointerId : 0;
   wheelBeingHeld = true;
+  takeCentre();
   wheelPrevAngle = angleTo(eventPosition());
 }
 

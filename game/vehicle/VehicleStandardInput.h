@@ -74,6 +74,7 @@ class SteeringWheel : public engine::Component {
 
  private:
   float angleTo(engine::Vec2 p) const;
+  void takeCentre();
   void drag(engine::Vec2 p);
   // Where the pointer of the running UI event is; the mouse when called from elsewhere.
   engine::Vec2 eventPosition() const;

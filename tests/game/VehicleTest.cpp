@@ -172,6 +172,27 @@ TEST_F(Driving, SteeringWheelClampsAndSpringsBack) {
   EXPECT_FLOAT_EQ(adapter->steerInput(), 0);
 }
 
+// A phone's browser resizes the page under a level (its toolbar hiding, full screen, a turn to
+// portrait and back): the wheel turns about where it is drawn now, not where it was at the start.
+TEST_F(Driving, SteeringWheelTurnsAboutItsCentreAfterTheScreenChangesSize) {
+  world.store().SetInt("Controls", 1);
+  start();
+  world.queuePointer({engine::PointerEvent::Click, world.findPath("Canvas/HUD/ObjectiveDialog/OK"), {0, 0}, {0, 0}});
+  world.frame(1.0 / 60);
+  world.screenSize = {world.screenSize.x * 0.6f, world.screenSize.y * 0.55f};
+  world.frame(1.0 / 60);
+  auto& wheel = *world.findPath("Canvas/HUD/Racing Controls/Steering")->GetComponent<game::SteeringWheel>();
+  engine::Vec2 centre{0, 0};
+  for (const auto& e : engine::ui::layout(world, world.screenSize))
+    if (e.object == &wheel.gameObject()) centre = e.rect.center();
+  world.input().mousePosition = centre + engine::Vec2(0, 60);  // the top of the rim
+  wheel.PressEvent();
+  world.input().mousePosition = centre + engine::Vec2(60, 0);  // a quarter turn clockwise
+  wheel.DragEvent();
+  EXPECT_NEAR(wheel.wheelAngle, 90, 0.01);
+  wheel.ReleaseEvent();
+}
+
 }  // namespace
 
 namespace {
