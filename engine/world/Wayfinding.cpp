@@ -45,6 +45,10 @@ constexpr float kTurnRoundLook = 14;
 // one behind.
 constexpr float kTurnRoundCost = 60;
 
+// A player this near a street, in metres, is on it for telling which way it leads (a bus
+// run up onto the pavement or standing in a lay-by).
+constexpr float kJoinRoad = 20;
+
 // Nearer than this behind the player, in metres, a target is backed up to, not turned round for.
 constexpr float kBackUpReach = 20;
 
@@ -215,7 +219,16 @@ Way find(const World& world, const std::string& follow) {
   // A bus facing away from its way (pulled out of a stop whose next one lies behind it) is
   // told to turn round before any turn further on.
   if (!way.onFoot && way.distance > 0) {
-    const Vec2 to = direction(way, kTurnRoundLook);
+    // Off the carriageway (on the pavement, in a lay-by) the first leg runs sideways to the
+    // road; the way's sense is the road's, taken from where the way joins it.
+    Vec2 to = direction(way, kTurnRoundLook);
+    if (way.route.size() > 2) {
+      const float join = glm::distance(way.route[0], way.route[1]);
+      if (join >= 0.5f && join < kJoinRoad) {
+        const Vec2 d = ahead(way, join + kTurnRoundLook) - way.route[1];
+        if (glm::length(d) > 0.05f) to = glm::normalize(d);
+      }
+    }
     // In a junction, a turn to take there (even one that starts behind the nose, a bus that
     // swung wide into the corner) is the better word.
     const bool turnHere = way.turn.side != 0 && way.turn.metres == 0;

@@ -93,6 +93,13 @@ void VehicleNitro::ReviveFromLastCheckPointSmash() {
 
 void VehicleNitro::Resetcar() {
   if (isSmashedWithHurdle) return;
+  // A bus the level holds still (snapped into a stop while a passenger walks to its door,
+  // left for a walk, past the finish) stays where the level put it: moved, it would leave
+  // the passenger walking to an empty bay.
+  if (const auto* body = gameObject().GetComponent<engine::Rigidbody>(); body && body->isKinematic) {
+    Log::Info("the bus is held still by the level; reset skipped");
+    return;
+  }
   if (Lastcheckpoint) {
     placeBus(Lastcheckpoint->transform().position(), Lastcheckpoint->transform().rotation());
   } else if (startRecorded_) {

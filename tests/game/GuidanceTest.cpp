@@ -814,3 +814,37 @@ TEST_F(GuidanceTest, TheDriverGetsOutWhereThereIsRoomToWalk) {
 }
 
 }  // namespace
+
+// Level 2: a bus run on past junction A3 (-300, -60), north up the street, whose way is back
+// to the junction and east. In the lane or up on the pavement 10 m off the centre line it is
+// told to turn round, not "Turn left in 70 m" (the left it takes once turned round); facing
+// back south it is told the turn ahead.
+TEST_F(GuidanceTest, ABusOnThePavementPastItsTurnIsToldToTurnRound) {
+  play(1, 2);
+  SceneObject& gate1 = at("LevelObjectives/Level2/Objectives/Gates/Gate1");
+  place(gate1.transform().position() + Vec3(3, 0.5f, 0), gate1);
+  run(0.1);
+  struct Case {
+    const char* where;
+    float x, yaw;
+    bool turnRound;
+  } cases[] = {
+      {"in the lane, facing north", -297, 0, true},
+      {"on the pavement, facing north", -290, 0, true},
+      {"on the pavement, facing north-north-west", -290, -20, true},
+      {"on the pavement, facing south", -290, 180, false},
+  };
+  for (const Case& c : cases)
+    for (float z : {-20.0f, 0.0f, 20.0f}) {
+      bus().transform().setPosition({c.x, 0.5f, z});
+      bus().transform().setEulerAngles({0, c.yaw, 0});
+      run(0.1);
+      const engine::guide::Way way = engine::guide::find(world, "Player");
+      ASSERT_NE(way.target, nullptr) << c.where;
+      const std::string caption = engine::guide::caption(way);
+      EXPECT_EQ(way.turnRound, c.turnRound) << c.where << " at z " << z << ": " << caption;
+      if (!c.turnRound) {
+        EXPECT_EQ(caption.rfind("Turn left in", 0), 0u) << c.where << " at z " << z << ": " << caption;
+      }
+    }
+}
