@@ -127,13 +127,16 @@ bool FrameLog::open(const std::string& path, std::string& error) {
 void FrameLog::swapped(float renderScale) {
   if (file_ == nullptr) return;
   const double now = nowSeconds();
+  // The threads first, the process after: read the other way round, a thread that ran in
+  // between would show more time than the whole process it belongs to.
+  const std::vector<ThreadTime> threads = threadTimes();
   const double process = processCpuSeconds();
   std::fprintf(file_, "%llu,%.3f,%.3f,%.2f,%ld,%.1f,", static_cast<unsigned long long>(++frame_), (now - start_) * 1e3,
                (now - last_) * 1e3, static_cast<double>(renderScale), peakKilobytes(), (process - processCpu_) * 1e3);
   last_ = now;
   processCpu_ = process;
   bool first = true;
-  for (const ThreadTime& t : threadTimes()) {
+  for (const ThreadTime& t : threads) {
     double& before = threadCpu_[t.id];
     std::fprintf(file_, "%s%s:%d=%.1f", first ? "" : " ", t.name.c_str(), t.id, (t.cpu - before) * 1e3);
     before = t.cpu;
