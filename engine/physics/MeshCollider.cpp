@@ -1,8 +1,8 @@
 #include "engine/physics/MeshCollider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/Registry.h"
 #include "engine/physics/ShapeChecks.h"
@@ -17,7 +17,11 @@ bool allFinite(const std::vector<Vec3>& vertices) {
   const std::size_t n = vertices.size() * 3;
   const float* f = n ? &vertices[0].x : nullptr;
   std::uint32_t bad = 0;
-  for (std::size_t i = 0; i < n; ++i) bad |= (std::bit_cast<std::uint32_t>(f[i]) & 0x7f800000u) == 0x7f800000u;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, f + i, sizeof bits);  // not std::bit_cast: the browser build's library lacks it
+    bad |= (bits & 0x7f800000u) == 0x7f800000u;
+  }
   return bad == 0;
 }
 

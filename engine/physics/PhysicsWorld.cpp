@@ -412,6 +412,7 @@ void PhysicsWorld::Impl::processDirty() {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // Below this many triangles in a batch, threads cost more than they save: a collider edited
 // during play is rebuilt where it is.
@@ -420,6 +421,7 @@ constexpr std::size_t kMostMeshThreads = 4;
 
 bool usableScale(const Vec3& s) { return s.x > 1e-6f && s.y > 1e-6f && s.z > 1e-6f && finite(s); }
 }  // namespace
+#endif
 
 void PhysicsWorld::Impl::prebuildMeshes(const std::vector<ColliderRec*>& batch) {
 #ifdef __EMSCRIPTEN__
